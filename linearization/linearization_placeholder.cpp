@@ -1,0 +1,1 @@
+// Units of this library are added beside this file.

@@ -1,0 +1,73 @@
+#include "platform/qt_operator_dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace kr3::platform {
+
+namespace {
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+QString dialogTitle() {
+    return QApplication::applicationDisplayName().isEmpty() ? QStringLiteral("KR3")
+                                                            : QApplication::applicationDisplayName();
+}
+}  // namespace
+
+void QtOperatorDialogs::showMessage(const std::string& text) {
+    QMessageBox box(QMessageBox::NoIcon, dialogTitle(), q(text), QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+bool QtOperatorDialogs::confirm(const std::string& text) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Potvrzení"), q(text),
+                    QMessageBox::Yes | QMessageBox::No, parent_);
+    box.setButtonText(QMessageBox::Yes, QStringLiteral("&Ano"));
+    box.setButtonText(QMessageBox::No, QStringLiteral("&Ne"));
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::string QtOperatorDialogs::toQtFilter(const std::string& filter) {
+    const QStringList parts = q(filter).split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString pattern = parts[i + 1];
+        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (pattern == QStringLiteral("*.*")) pattern = QStringLiteral("*");
+        out << QStringLiteral("%1 (%2)").arg(parts[i], pattern);
+    }
+    return out.join(QStringLiteral(";;")).toStdString();
+}
+
+static QFileDialog* makeDialog(QWidget* parent, const FileDialogOptions& o, QFileDialog::AcceptMode mode) {
+    auto* dlg = new QFileDialog(parent, q(o.title));
+    dlg->setAcceptMode(mode);
+    dlg->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!o.filter.empty()) dlg->setNameFilters(q(QtOperatorDialogs::toQtFilter(o.filter)).split(QStringLiteral(";;")));
+    if (!o.defaultExtension.empty()) dlg->setDefaultSuffix(q(o.defaultExtension));
+    if (!o.initialFolder.empty() && QFileInfo(q(o.initialFolder)).isDir()) dlg->setDirectory(q(o.initialFolder));
+    if (!o.confirmOverwrite) dlg->setOption(QFileDialog::DontConfirmOverwrite, true);
+    return dlg;
+}
+
+static std::optional<std::string> runDialog(QFileDialog* dlg) {
+    std::optional<std::string> result;
+    if (dlg->exec() == QDialog::Accepted && !dlg->selectedFiles().isEmpty())
+        result = QDir::toNativeSeparators(dlg->selectedFiles().first()).toStdString();
+    delete dlg;
+    return result;
+}
+
+std::optional<std::string> QtOperatorDialogs::chooseOpenFile(const FileDialogOptions& options) {
+    return runDialog(makeDialog(parent_, options, QFileDialog::AcceptOpen));
+}
+
+std::optional<std::string> QtOperatorDialogs::chooseSaveFile(const FileDialogOptions& options) {
+    return runDialog(makeDialog(parent_, options, QFileDialog::AcceptSave));
+}
+
+}  // namespace kr3::platform

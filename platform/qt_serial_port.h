@@ -1,0 +1,38 @@
+#pragma once
+// The serial port on QSerialPort. COMn is the port named "COMn" on Windows; on
+// Linux it is the device path kept in the setting "Ports/Com<n>".
+
+#include <QObject>
+
+#include <memory>
+#include <string>
+
+#include "platform/serial_port.h"
+#include "platform/settings_store.h"
+
+class QSerialPort;
+
+namespace kr3::platform {
+
+class QtSerialPort : public QObject, public SerialPort {
+    Q_OBJECT
+public:
+    explicit QtSerialPort(SettingsStore& settings, QObject* parent = nullptr);
+    ~QtSerialPort() override;
+
+    // The device that COMn opens on this system.
+    std::string deviceName(int comNumber) const;
+
+    void open(int comNumber) override;
+    bool isOpen() const override;
+    int sendBytes(const uint8_t* data, int count) override;
+    void setDTR(bool on) override;
+    void setRTS(bool on) override;
+    void close() override;
+
+private:
+    SettingsStore& settings_;
+    std::unique_ptr<QSerialPort> port_;
+};
+
+}  // namespace kr3::platform

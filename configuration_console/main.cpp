@@ -1,6 +1,31 @@
 #include <QApplication>
 
-int main(int argc, char** argv) {
+#include "configuration_console/main_window.h"
+#include "configuration_console/program.h"
+#include "platform/qt_operator_dialogs.h"
+#include "platform/qt_serial_port.h"
+#include "platform/settings_store.h"
+
+namespace kr3::console {
+
+// The program takes no command line and reads no environment of its own; Qt's
+// own options still reach QApplication.
+int ProgramMain(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setOrganizationName(QStringLiteral("HZ"));
+    QApplication::setApplicationName(QStringLiteral("KR3"));
+
+    platform::QtSettingsStore settings;
+    platform::QtOperatorDialogs dialogs;
+    platform::QtSerialPort port(settings);
+    Program program(settings, dialogs, port);
+    // Messages are modal to the main window once it exists.
+    dialogs.setParent(&program.form1());
+
+    program.form1().show();
+    return app.exec();
 }
+
+}  // namespace kr3::console
+
+int main(int argc, char** argv) { return kr3::console::ProgramMain(argc, argv); }

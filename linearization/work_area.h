@@ -50,7 +50,7 @@ struct LinearizationWorkArea {
 
     // Spline backup file.
     int32_t BackupFileOpen = 0;
-    int32_t BackupIntervalCount = 0;
+    long double BackupIntervalCount = 0;  // the count record as read or written
     long double BackupRangeLow = 0;
     long double BackupRangeHigh = 0;
 };

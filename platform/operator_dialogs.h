@@ -14,6 +14,9 @@ struct FileDialogOptions {
     std::string defaultExtension;  // without the dot; appended to a typed name that has none
     std::string initialFolder;     // a missing folder is not an error
     bool confirmOverwrite = false;
+    // The file last chosen through this dialog; empty until a choice was made.
+    // Callers store the result of a choice here, as a file dialog keeps its name.
+    std::string fileName;
 };
 
 class OperatorDialogs {

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace kr3::platform {
 
@@ -23,12 +24,12 @@ void QtOperatorDialogs::showMessage(const std::string& text) {
 }
 
 bool QtOperatorDialogs::confirm(const std::string& text) {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Potvrzení"), q(text),
-                    QMessageBox::Yes | QMessageBox::No, parent_);
-    box.setButtonText(QMessageBox::Yes, QStringLiteral("&Ano"));
-    box.setButtonText(QMessageBox::No, QStringLiteral("&Ne"));
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Potvrzení"), q(text), QMessageBox::NoButton, parent_);
+    QPushButton* yes = box.addButton(QStringLiteral("&Ano"), QMessageBox::YesRole);
+    box.addButton(QStringLiteral("&Ne"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 std::string QtOperatorDialogs::toQtFilter(const std::string& filter) {

@@ -1,6 +1,7 @@
 #pragma once
 // The serial port on QSerialPort. COMn is the port named "COMn" on Windows; on
-// Linux it is the device path kept in the setting "Ports/Com<n>".
+// Linux it is the device path kept in the setting "Ports/Com<n>", by default
+// /dev/ttyS<n-1> (the usual COM1 = ttyS0 numbering).
 
 #include <QObject>
 
@@ -13,6 +14,9 @@
 class QSerialPort;
 
 namespace kr3::platform {
+
+// The settings key that names the device of COMn on Linux.
+std::string PortSettingKey(int comNumber);
 
 class QtSerialPort : public QObject, public SerialPort {
     Q_OBJECT
@@ -30,9 +34,15 @@ public:
     void setRTS(bool on) override;
     void close() override;
 
+    // Why the last opening failed (empty after a successful one); for logs and tests.
+    const std::string& lastError() const { return lastError_; }
+
 private:
+    void takeReceivedBytes();
+
     SettingsStore& settings_;
     std::unique_ptr<QSerialPort> port_;
+    std::string lastError_;
 };
 
 }  // namespace kr3::platform

@@ -24,6 +24,31 @@ public:
 
     // Set by the link; called with each delivery of received bytes.
     std::function<void(const uint8_t* data, int size)> onReceiveData;
+
+protected:
+    // Hands received bytes to onReceiveData in portions the link can count.
+    void deliver(const uint8_t* data, int size) const;
 };
+
+// The link counts a delivery in 8 bits, so no delivery is larger than this.
+inline constexpr int kMaxDelivery = 255;
+
+// Calls sink with consecutive portions of at most kMaxDelivery bytes.
+template <typename Sink>
+void DeliverInPortions(const uint8_t* data, int size, Sink&& sink) {
+    for (int done = 0; done < size;) {
+        const int portion = size - done < kMaxDelivery ? size - done : kMaxDelivery;
+        sink(data + done, portion);
+        done += portion;
+    }
+}
+
+inline void SerialPort::deliver(const uint8_t* data, int size) const {
+    if (!onReceiveData) return;
+    DeliverInPortions(data, size, [this](const uint8_t* portion, int n) {
+        // The receiver may drop its handler while it handles a portion.
+        if (onReceiveData) onReceiveData(portion, n);
+    });
+}
 
 }  // namespace kr3::platform

@@ -1,35 +1,235 @@
 #include "transducer_link/transducer_link.h"
 
+#include <QAbstractEventDispatcher>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+
 namespace kr3::link {
+
+namespace {
+
+constexpr int kPortCount = 8;
+
+// Marks the link busy for the lifetime of one exchange, however it ends.
+class ExchangeScope {
+public:
+    explicit ExchangeScope(bool& active) : active_(active) { active_ = true; }
+    ~ExchangeScope() { active_ = false; }
+    ExchangeScope(const ExchangeScope&) = delete;
+    ExchangeScope& operator=(const ExchangeScope&) = delete;
+
+private:
+    bool& active_;
+};
+
+}  // namespace
 
 TransducerLink::TransducerLink(LinkUi& ui, platform::SerialPort& port, platform::SettingsStore& settings,
                                platform::OperatorDialogs& dialogs, LinkTimings timings, QObject* parent)
-    : QObject(parent), ui_(ui), port_(port), settings_(settings), dialogs_(dialogs), timings_(timings) {}
+    : QObject(parent),
+      Timer2(new QTimer(this)),
+      ui_(ui),
+      port_(port),
+      settings_(settings),
+      dialogs_(dialogs),
+      timings_(std::move(timings)),
+      parser_(ReplyBuffers{RxFrame, RxPos, RxData, exchangeError_, ReplyComplete}) {
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(timings_.replyTimeoutMs);
+    Timer2->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the transducer gets its full second.
+    Timer2->setTimerType(Qt::PreciseTimer);
+    connect(Timer2, &QTimer::timeout, this, &TransducerLink::Timer2Timer);
+    port_.onReceiveData = [this](const uint8_t* data, int size) { CommPortDriverReceiveData(data, size); };
+}
 
-TransducerLink::~TransducerLink() = default;
+TransducerLink::~TransducerLink() { port_.onReceiveData = nullptr; }
 
 void TransducerLink::FormCreate() {
+    ByteQueue.Clear();
     ui_.selectPortIndex(0);
     if (const auto kept = settings_.value(platform::kComPortKey)) {
-        for (int k = 1; k <= 8; ++k)
+        for (int k = 1; k <= kPortCount; ++k)
             if (*kept == "Com" + std::to_string(k)) ui_.selectPortIndex(k - 1);
     }
     PortOpen = 0;
 }
 
-void TransducerLink::PrepareCommand(const std::string&, int32_t, uint8_t) {}
-void TransducerLink::SendCommand() { LinkError = 1; }
+void TransducerLink::PrepareCommand(const std::string& name, int32_t value, uint8_t len) {
+    // TxFrame belongs to the exchange that is waiting; a request made from
+    // within its wait must not rebuild it.
+    if (exchangeActive_) {
+        requestRefused_ = true;
+        LinkError = 1;
+        return;
+    }
+    const CommandInfo* command = FindCommand(name);
+    if (RequestFrameLength(command, len) > kMaxFrameLength) {
+        TxFrame.fill(0);
+        FrameLength = 0;
+        requestRefused_ = true;
+        LinkError = 1;
+        return;
+    }
+    requestRefused_ = false;
+    FrameLength = BuildRequestFrame(TxFrame, command, value, len, TxData);
+}
+
+void TransducerLink::SendCommand() {
+    if (requestRefused_ || FrameLength == 0 || exchangeActive_) {
+        requestRefused_ = false;
+        LinkError = 1;
+        return;
+    }
+    FrameBuffer frame{};
+    std::copy_n(TxFrame.begin(), FrameLength + 1, frame.begin());
+    TransmitFrame(frame, static_cast<uint8_t>(FrameLength + 1));
+}
+
 void TransducerLink::ReadKonst(uint16_t address, uint8_t len) {
     PrepareCommand("ReadEEPROM", address, len);
     SendCommand();
 }
+
 void TransducerLink::ReadVar(uint16_t address, uint8_t len) {
     PrepareCommand("ReadRAM", address, len);
     SendCommand();
 }
+
 void TransducerLink::SetComClick() {
     PortOpen = 0;
     PortChanged = 1;
 }
+
+bool TransducerLink::OpenPort() {
+    const int index = std::clamp(ui_.selectedPortIndex(), 0, kPortCount - 1);
+    const std::string number = std::to_string(index + 1);
+    port_.open(index + 1);
+    if (!port_.isOpen()) {
+        dialogs_.showMessage(kCannotOpenPortText + number);
+        return false;
+    }
+    PortOpen = 1;
+    settings_.setValue(platform::kComPortKey, "Com" + number);
+    return true;
+}
+
+void TransducerLink::TransmitFrame(FrameBuffer Frame, uint8_t Count) {
+    // The CRC needs two positions behind the request.
+    if (exchangeActive_ || Count + 2 > static_cast<int>(kFrameSize)) {
+        LinkError = 1;
+        return;
+    }
+    {
+        ExchangeScope scope(exchangeActive_);
+        RunExchange(Frame, Count);
+    }
+    LinkError = exchangeError_;
+}
+
+void TransducerLink::SetExchangeError(uint8_t value) {
+    exchangeError_ = value;
+    LinkError = value;
+}
+
+void TransducerLink::Pause(int milliseconds) const {
+    if (timings_.pause) timings_.pause(milliseconds);
+}
+
+void TransducerLink::RunExchange(FrameBuffer& frame, uint8_t count) {
+    SetExchangeError(0);
+    ReplyComplete = 0;
+    ByteQueue.Clear();
+
+    const uint16_t crc = Crc16Modbus(frame.data(), count);
+    frame[count] = static_cast<uint8_t>(crc & 0xFF);
+    frame[count + 1] = static_cast<uint8_t>(crc >> 8);
+
+    RxFrame.fill(0);
+
+    if (PortOpen == 0) {
+        if (PortChanged == 1) port_.close();
+        if (!OpenPort()) {
+            SetExchangeError(1);
+            return;
+        }
+        PortOpen = 1;
+        PortChanged = 0;
+    }
+
+    port_.setDTR(true);
+    port_.setRTS(true);
+    Pause(timings_.openPauseMs);
+
+    int attempt = 0;
+    ui_.setTransferPosition(0);
+    bool timedOutMark = false;
+    for (;;) {
+        ++attempt;
+        RxPos = 0;
+        if (port_.sendBytes(frame.data(), count + 2) == 0) {
+            SetExchangeError(1);
+            Timer2->stop();
+            dialogs_.showMessage(kCannotSendText);
+            return;  // the port stays open, PortOpen stays 1
+        }
+        Pause(timings_.sendPauseMs);
+        SetExchangeError(0);
+        timedOutMark = false;
+        TimedOut = 0;
+        Timer2->start(timings_.replyTimeoutMs);
+
+        QEventLoop wait;
+        while (!WaitPass(wait, timedOutMark)) {
+        }
+
+        Timer2->stop();
+        if (ReplyComplete == 0) Pause(timings_.retryPauseMs);
+        if (ReplyComplete == 1 || attempt >= timings_.attempts) break;
+    }
+
+    if (timedOutMark)
+        dialogs_.showMessage(kNoReplyText);
+    else
+        ui_.setTransferPosition(100);
+
+    port_.close();
+    PortOpen = 0;
+}
+
+bool TransducerLink::WaitPass(QEventLoop& wait, bool& timedOutMark) {
+    // A pass handles everything that is pending, as one round of the message
+    // pump does; it sleeps in the event dispatcher until the port, Timer2 or
+    // the operator gives it something. When the outcome is already there, the
+    // pass only takes in what is pending and does not sleep.
+    if (QAbstractEventDispatcher::instance() == nullptr) {
+        // Without an event loop neither the port nor Timer2 could ever wake
+        // the wait: give the attempt up at once instead of hanging.
+        TimedOut = 1;
+    } else {
+        const bool decided = ReplyComplete == 1 || TimedOut == 1;
+        wait.processEvents(decided ? QEventLoop::AllEvents : QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+
+    // The time-out is looked at first: a reply that was completed in the same
+    // pass in which Timer2 fired came too late.
+    if (TimedOut == 1) {
+        timedOutMark = true;
+        SetExchangeError(1);
+    }
+    if (ReplyComplete == 1) {
+        LinkError = exchangeError_;
+        return true;
+    }
+    return timedOutMark;
+}
+
+void TransducerLink::CommPortDriverReceiveData(const uint8_t* DataPtr, int32_t DataSize) {
+    if (ReceiveDelivery(ByteQueue, parser_, DataPtr, DataSize)) ui_.setTransferPosition(100);
+}
+
+void TransducerLink::Timer2Timer() { TimedOut = 1; }
 
 }  // namespace kr3::link

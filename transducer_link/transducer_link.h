@@ -7,11 +7,18 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/operator_dialogs.h"
+#include "platform/pause.h"
 #include "platform/serial_port.h"
 #include "platform/settings_store.h"
+#include "transducer_link/frames.h"
+#include "transducer_link/reply_parser.h"
+
+class QEventLoop;
+class QTimer;
 
 namespace kr3::link {
 
@@ -30,7 +37,15 @@ struct LinkTimings {
     int retryPauseMs = 200;     // after an attempt without a complete reply
     int replyTimeoutMs = 1000;  // Timer2
     int attempts = 3;
+    // The pauses block the GUI thread, as the transducer's timing expects.
+    // Tests put a recorder here to count them without waiting.
+    std::function<void(int milliseconds)> pause = platform::BlockingPause;
 };
+
+// Texts the link shows to the operator.
+inline constexpr const char* kCannotOpenPortText = "Není možno inicializovat COM";
+inline constexpr const char* kCannotSendText = "Chyba na portu PC, nelze poslat data pres port !";
+inline constexpr const char* kNoReplyText = "Nepřišla odpověď od převodníku !";
 
 class TransducerLink : public QObject {
     Q_OBJECT
@@ -42,17 +57,47 @@ public:
     // Start-up: clears the byte queue, selects the port kept in "ComPort", PortOpen := 0.
     void FormCreate();
 
+    // Builds the named request in TxFrame. A Len that would not fit the
+    // exchange's 51-byte buffer is refused: LinkError := 1 and the following
+    // SendCommand sends nothing.
     void PrepareCommand(const std::string& name, int32_t value, uint8_t len);
+    // One exchange with the request last prepared; the outcome is in LinkError
+    // and, when it is 0, in RxData.
     void SendCommand();
     void ReadKonst(uint16_t address, uint8_t len);
     void ReadVar(uint16_t address, uint8_t len);
     void SetComClick();
 
+    // Opens the port chosen in SetCom; on success keeps its name in "ComPort".
+    bool OpenPort();
+    // One complete exchange: Frame holds the request and its zero byte in
+    // positions 0..Count-1; the CRC goes behind them.
+    void TransmitFrame(FrameBuffer Frame, uint8_t Count);
+    // A delivery of received bytes from the serial port.
+    void CommPortDriverReceiveData(const uint8_t* DataPtr, int32_t DataSize);
+    // Timer2's time-out: the current attempt has waited long enough.
+    void Timer2Timer();
+
+    // True from the start of an exchange until it has closed the port again.
+    // While it is true every further request is refused (LinkError := 1, no
+    // message, nothing sent), since the link has one set of buffers.
+    bool exchangeInProgress() const { return exchangeActive_; }
+    const ReplyParser& parser() const { return parser_; }
+
     // Request payload, positions 0..50 (a write's data at 1..Len).
     std::array<uint8_t, 51> TxData{};
     // Reply data, positions 1..51 (1 and 2 are the status bytes); index 0 unused.
     std::array<uint8_t, 52> RxData{};
+    // The request frame being built and its length through the check byte.
+    FrameBuffer TxFrame{};
+    uint8_t FrameLength = 0;
+    // The current reply by position, and the position of its next byte.
+    FrameBuffer RxFrame{};
+    uint8_t RxPos = 0;
+    TCircleCharBuffer ByteQueue{&RxPos};
+    QTimer* const Timer2;
 
+    // What the last request told its caller.
     uint8_t LinkError = 0;
     uint8_t PortOpen = 0;
     uint8_t PortChanged = 0;
@@ -60,11 +105,30 @@ public:
     uint8_t ReplyComplete = 0;
 
 private:
+    void RunExchange(FrameBuffer& frame, uint8_t count);
+    // Sets the running exchange's error flag and what its caller will see.
+    void SetExchangeError(uint8_t value);
+    // One pass of the nested event loop, then the two tests of the wait in
+    // their order; true when the wait is over.
+    bool WaitPass(QEventLoop& wait, bool& timedOutMark);
+    void Pause(int milliseconds) const;
+
     LinkUi& ui_;
     platform::SerialPort& port_;
     platform::SettingsStore& settings_;
     platform::OperatorDialogs& dialogs_;
     LinkTimings timings_;
+
+    // The running exchange's own error flag: the parser silences itself on it.
+    // It is kept apart from LinkError so that a refused nested request, which
+    // must report 1 to its own caller, cannot silence the reply the waiting
+    // exchange is receiving; LinkError gets this value whenever the exchange
+    // hands control back to its caller.
+    uint8_t exchangeError_ = 0;
+    bool exchangeActive_ = false;
+    // The next SendCommand must not send: its PrepareCommand was refused.
+    bool requestRefused_ = false;
+    ReplyParser parser_;
 };
 
 }  // namespace kr3::link

@@ -1,0 +1,82 @@
+#include "configuration_console/focus_exit.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QWidget>
+
+namespace kr3::console {
+
+namespace {
+
+// Leaving a field for another control of the same window is an exit. The window
+// losing activation (another window, a message box) or a popup (a combo box's
+// list, a context menu) is not: the field stays the window's current control.
+bool isExit(Qt::FocusReason reason) {
+    switch (reason) {
+        case Qt::MouseFocusReason:
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+        case Qt::OtherFocusReason:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The focus has already moved on when the field hears of it. A combo box's
+// list, for one, takes it in a popup window of its own: that is still the
+// field's business, not an exit.
+bool staysInWindow(const QObject* field) {
+    const auto* widget = qobject_cast<const QWidget*>(field);
+    const QWidget* next = QApplication::focusWidget();
+    return widget && next && next->window() == widget->window();
+}
+
+class RunningFlag {
+public:
+    explicit RunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RunningFlag() { flag_ = false; }
+    RunningFlag(const RunningFlag&) = delete;
+    RunningFlag& operator=(const RunningFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
+void FocusExitFilter::watch(QWidget* field, std::function<void()> handler) {
+    handlers_[field] = std::move(handler);
+    field->installEventFilter(this);
+    connect(field, &QObject::destroyed, this, [this](QObject* gone) { handlers_.erase(gone); });
+}
+
+bool FocusExitFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::FocusOut || !enabled_ || forwarding_) return QObject::eventFilter(watched, event);
+    const auto* focus = static_cast<QFocusEvent*>(event);
+    // While a handler runs, every focus change is its own doing: the message box
+    // it shows, or the focus it puts back into its field. The control the
+    // operator was moving to was never really entered, so its handler must not
+    // run either.
+    if (running_ || !isExit(focus->reason()) || !staysInWindow(watched))
+        return QObject::eventFilter(watched, event);
+    const auto it = handlers_.find(watched);
+    if (it == handlers_.end()) return QObject::eventFilter(watched, event);
+    // Copied: the handler may re-register or remove fields.
+    const std::function<void()> handler = it->second;
+    // The field finishes its own focus-out first (selection, cursor), so that a
+    // handler that puts the focus back leaves it a normally focused field.
+    {
+        RunningFlag forward(forwarding_);
+        QApplication::sendEvent(watched, event);
+    }
+    {
+        RunningFlag flag(running_);
+        handler();
+    }
+    return true;
+}
+
+}  // namespace kr3::console

@@ -1,0 +1,57 @@
+// Handlers of the main window whose workflows are not in this build yet. Each
+// control is wired to its handler already; the handler does nothing until its
+// workflow moves it into the workflow's own source file.
+
+#include "configuration_console/main_window.h"
+
+namespace kr3::console {
+
+// Entry checks
+void TForm1::LinearizaceChange() {}
+void TForm1::PocatekExit() {}
+void TForm1::KonecExit() {}
+void TForm1::TlumeniExit() {}
+void TForm1::ChybProudExit() {}
+
+// Configuration read and write
+void TForm1::PrecistClick() {}
+void TForm1::PoslatClick() {}
+
+// Configuration text file
+void TForm1::UlosoubClick() {}
+void TForm1::ctisoubClick() {}
+
+// User note
+void TForm1::Prec_PoznClick() {}
+void TForm1::Uloz_PoznClick() {}
+
+// Measurement and two-point calibration
+void TForm1::ButMeasClick() {}
+void TForm1::ButMeasLowCalClick() {}
+void TForm1::ButMeasHighCalClick() {}
+void TForm1::ButAcountClick() {}
+void TForm1::Button1Click() {}
+void TForm1::EdCalLowExit() {}
+void TForm1::EdCalHighExit() {}
+void TForm1::EdMeasLowValExit() {}
+void TForm1::EdMeasHighValExit() {}
+void TForm1::EdLowLimExit() {}
+void TForm1::EdHighLimExit() {}
+void TForm1::EdLowLimVExit() {}
+void TForm1::EdHighLimVExit() {}
+
+// Limit comparators
+void TForm1::EMezsep1Exit() {}
+void TForm1::EMezroz1Exit() {}
+void TForm1::EZpoSep1Exit() {}
+void TForm1::EZpoRoz1Exit() {}
+void TForm1::EMezsep2Exit() {}
+void TForm1::EMezroz2Exit() {}
+void TForm1::Ezposep2Exit() {}
+void TForm1::Ezporoz2Exit() {}
+void TForm1::Preckomp1Click() {}
+void TForm1::Preckomp2Click() {}
+void TForm1::Ulozkomp1Click() {}
+void TForm1::Ulozkomp2Click() {}
+
+}  // namespace kr3::console

@@ -1,0 +1,277 @@
+#pragma once
+
+#include <string>
+// The main window: the four tabs through which every workflow of the console is
+// driven, the two progress bars, the brand, and the link's view of the window.
+// Its workflows are methods of this class, each in the source file of its own
+// workflow; this header is the one place that lists the components.
+
+#include <QWidget>
+
+#include <cstdint>
+
+#include "linearization/work_area.h"
+#include "platform/operator_dialogs.h"
+#include "platform/settings_store.h"
+#include "transducer_link/transducer_link.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+
+namespace kr3::console {
+
+class FocusExitFilter;
+class RadioGroup;
+class TForm5;
+
+class TForm1 : public QWidget, public link::LinkUi {
+    Q_OBJECT
+public:
+    TForm1(platform::OperatorDialogs& dialogs, platform::SettingsStore& settings, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The link; set by the start-up once it exists.
+    link::TransducerLink* Form2 = nullptr;
+    // The information window; set by the start-up once it exists.
+    TForm5* Form5 = nullptr;
+
+    lin::LinearizationWorkArea& workArea() { return Lin; }
+    platform::OperatorDialogs& dialogs() { return dialogs_; }
+    platform::SettingsStore& settings() { return settings_; }
+    FocusExitFilter& exitHandlers() { return *exitFilter_; }
+
+    // link::LinkUi
+    int selectedPortIndex() const override;
+    void selectPortIndex(int index) override;
+    void setTransferPosition(int position) override;
+
+    // --- Start-up and brand ---
+    void FormCreate();
+    void ButtonVLClick();
+    void ButtonQKClick();
+    // Shows the information window modally. Nothing in the program calls it.
+    void InformaceClick();
+    // The operator chose a port on "Komunikace".
+    void SetComClick();
+
+    // --- Entry checks ---
+    void LinearizaceChange();
+    void PocatekExit();
+    void KonecExit();
+    void TlumeniExit();
+    void ChybProudExit();
+
+    // --- Configuration read and write ---
+    void PrecistClick();
+    void PoslatClick();
+
+    // --- Configuration text file ---
+    void UlosoubClick();
+    void ctisoubClick();
+
+    // --- User note ---
+    void Prec_PoznClick();
+    void Uloz_PoznClick();
+
+    // --- Measurement and two-point calibration ---
+    void ButMeasClick();
+    void ButMeasLowCalClick();
+    void ButMeasHighCalClick();
+    void ButAcountClick();
+    void Button1Click();
+    void EdCalLowExit();
+    void EdCalHighExit();
+    void EdMeasLowValExit();
+    void EdMeasHighValExit();
+    void EdLowLimExit();
+    void EdHighLimExit();
+    void EdLowLimVExit();
+    void EdHighLimVExit();
+
+    // --- Limit comparators ---
+    void EMezsep1Exit();
+    void EMezroz1Exit();
+    void EZpoSep1Exit();
+    void EZpoRoz1Exit();
+    void EMezsep2Exit();
+    void EMezroz2Exit();
+    void Ezposep2Exit();
+    void Ezporoz2Exit();
+    void Preckomp1Click();
+    void Preckomp2Click();
+    void Ulozkomp1Click();
+    void Ulozkomp2Click();
+
+    // --- Entry checks (entry_checks.cpp) ---
+    // Rewrites the decimal separators of a typed number to the locale's.
+    void UpravaFormatu(std::string& text);
+    void TestMez();
+    void TestMez1();
+    void TestRozpeti();
+    void Testvyplneni();
+
+    // --- Configuration read (configuration_read.cpp) ---
+    void cteni_mezi();
+    void vypocet_inverz();
+
+    // --- User note (user_note.cpp) ---
+    uint8_t str1ToZnak(const std::string& oneCharacter);
+    void zapis_uz_pozn();
+    void cteni_uz_pozn();
+
+    // --- Range and entry state ---
+    long double RangeStart = 0;
+    long double RangeEnd = 0;
+    uint8_t AllowedReversed = 0;
+    uint8_t StartOutOfRange = 0;
+    uint8_t EndOutOfRange = 0;
+    long double MinimumSpan = 0.003L;
+    uint8_t SpanTooSmall = 0;
+    std::string RangeUnitText;
+    long double DampingTime = 0;
+    float DampingTimeSingle = 0;  // the copy the write sends
+    float FilterCoefficient = 0;
+    uint8_t DotDecimalLocale = 0;
+    uint8_t EntryIncomplete = 0;
+    uint8_t LinearizationFileChosen = 0;
+
+    // --- Codes restored by the read and written back by the write ---
+    uint8_t InputRangeCode = 0;
+    uint8_t InputTypeCode = 0;
+    uint8_t NoteProgressShown = 0;
+    long double InverseTarget = 0;
+    long double InverseResult = 0;
+
+    // --- State of the window's unit ---
+    // The allowed interval of both range ends; the entry checks use and change it.
+    long double AllowedLow = 0;
+    long double AllowedHigh = 0;
+    // Brand of the build: BrandVL the maker's, BrandQK the branded firm's.
+    uint8_t BrandVL = 0;
+    uint8_t BrandQK = 0;
+
+    // File dialogs; their start folders come from the brand.
+    platform::FileDialogOptions OpenDialog1;  // linearization point file
+    platform::FileDialogOptions OpenDialog2;  // configuration file
+    platform::FileDialogOptions SaveDialog1;  // configuration file
+
+    // --- Components ---
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    QWidget* TabSheet3 = nullptr;
+    QWidget* TabSheet4 = nullptr;
+    QProgressBar* Prenos = nullptr;
+    QProgressBar* Transfer1 = nullptr;
+
+    // "Konfigurace"
+    QLabel* Konfigurace = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label15 = nullptr;
+    QComboBox* Linearizace = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLineEdit* Pocatek = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLineEdit* Konec = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Label16 = nullptr;
+    QLineEdit* Tlumeni = nullptr;
+    QLabel* Label17 = nullptr;
+    QLabel* Label1 = nullptr;
+    QComboBox* ChybProud = nullptr;
+    QPushButton* Poslat = nullptr;
+    QPushButton* Precist = nullptr;
+    QLabel* Label12 = nullptr;
+    QPushButton* Ulosoub = nullptr;
+    QPushButton* ctisoub = nullptr;
+    QLabel* Label10 = nullptr;
+    QLineEdit* ZoZmHodn = nullptr;
+    QLabel* Label11 = nullptr;
+    QPushButton* ButMeas = nullptr;
+    QLabel* Label43 = nullptr;
+    QLineEdit* EditUzPozn = nullptr;
+    QPushButton* Prec_Pozn = nullptr;
+    QPushButton* Uloz_Pozn = nullptr;
+    QLabel* Label13 = nullptr;
+    QLabel* Label14 = nullptr;
+    QLabel* IMAGE1 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Firma = nullptr;
+    QLabel* Label23 = nullptr;
+    QPushButton* ButtonVL = nullptr;
+    QPushButton* ButtonQK = nullptr;
+    QLabel* LabelPrenos1 = nullptr;
+
+    // "Kalibrace"
+    QLabel* Kalibrace = nullptr;
+    QGroupBox* CalPointsGroup = nullptr;  // "Kalibrační body"
+    QLineEdit* EdCalLow = nullptr;
+    QLineEdit* EdCalHigh = nullptr;
+    QLineEdit* EdMeasLowVal = nullptr;
+    QPushButton* ButMeasLowCal = nullptr;
+    QLineEdit* EdMeasHighVal = nullptr;
+    QPushButton* ButMeasHighCal = nullptr;
+    QGroupBox* CalRangeGroup = nullptr;  // "Měřicí rozsah"
+    QLineEdit* EdLowLim = nullptr;
+    QLineEdit* EdHighLim = nullptr;
+    QLineEdit* EdLowLimV = nullptr;
+    QLineEdit* EdHighLimV = nullptr;
+    QPushButton* ButAcount = nullptr;
+    QPushButton* Button1 = nullptr;
+    QLabel* LabelPrenos2 = nullptr;
+
+    // "Komunikace"
+    RadioGroup* SetCom = nullptr;
+
+    // "Relé"
+    QGroupBox* Komparator1 = nullptr;
+    QCheckBox* PovolKompar1 = nullptr;
+    QLineEdit* EMezsep1 = nullptr;
+    QLineEdit* EMezroz1 = nullptr;
+    QLineEdit* EZpoSep1 = nullptr;
+    QLineEdit* EZpoRoz1 = nullptr;
+    QComboBox* RezimRele1 = nullptr;
+    QPushButton* Preckomp1 = nullptr;
+    QPushButton* Ulozkomp1 = nullptr;
+    QGroupBox* Komparator2 = nullptr;
+    QCheckBox* PovolKompar2 = nullptr;
+    QLineEdit* EMezsep2 = nullptr;
+    QLineEdit* EMezroz2 = nullptr;
+    QLineEdit* Ezposep2 = nullptr;
+    QLineEdit* Ezporoz2 = nullptr;
+    QComboBox* RezimRele2 = nullptr;
+    QPushButton* Preckomp2 = nullptr;
+    QPushButton* Ulozkomp2 = nullptr;
+    QLabel* LabelPrenos4 = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildConfigurationTab();
+    void buildCalibrationTab();
+    void buildCommunicationTab();
+    void buildRelayTab();
+    void buildProgressBars();
+    void connectHandlers();
+    void placeProgressBars();
+
+    platform::OperatorDialogs& dialogs_;
+    platform::SettingsStore& settings_;
+    FocusExitFilter* exitFilter_;
+    // The one work area of the linearization, shared by reference for the run.
+    lin::LinearizationWorkArea Lin;
+};
+
+}  // namespace kr3::console

@@ -1,0 +1,203 @@
+#include "linearization/spline_backup.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+#include <vector>
+
+#include "linearization/file_access.h"
+
+namespace kr3::lin {
+
+namespace {
+
+// x86 compilers keep long double in the x87 format itself: its first ten bytes
+// are the record. Elsewhere (binary128, or long double = double) the record is
+// taken apart and built again.
+constexpr bool kNativeX87 =
+    std::numeric_limits<long double>::digits == 64 && std::numeric_limits<long double>::max_exponent == 16384;
+
+constexpr int kExponentBias = 16383;
+constexpr uint16_t kExponentMask = 0x7FFF;
+constexpr uint64_t kIntegerBit = uint64_t{1} << 63;
+
+uint64_t significandOf(const ExtendedRecord& r) {
+    uint64_t m = 0;
+    for (int i = 7; i >= 0; --i) m = (m << 8) | r[static_cast<std::size_t>(i)];
+    return m;
+}
+
+uint16_t signAndExponentOf(const ExtendedRecord& r) { return static_cast<uint16_t>(r[8] | (r[9] << 8)); }
+
+long double composeValue(bool negative, int exponent, uint64_t significand) {
+    // A biased exponent of 0 scales like 1 (denormals and pseudo-denormals).
+    const int unbiased = (exponent == 0 ? 1 : exponent) - kExponentBias - 63;
+    const long double magnitude = std::ldexp(static_cast<long double>(significand), unbiased);
+    return negative ? -magnitude : magnitude;
+}
+
+#ifndef _WIN32
+std::string dataFolder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/HZ/KR3";
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0') return std::string(home) + "/.local/share/HZ/KR3";
+    return ".";
+}
+#endif
+
+// Reads `count` records; false when the file ends before them.
+bool readRecords(std::FILE* f, std::size_t count, std::vector<ExtendedRecord>& out, int& errorNumber) {
+    out.resize(count);
+    for (auto& r : out) {
+        errno = 0;
+        if (std::fread(r.data(), 1, r.size(), f) != r.size()) {
+            if (std::ferror(f)) errorNumber = errno != 0 ? errno : EIO;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string DefaultSplineBackupFileName() {
+#ifdef _WIN32
+    return "a:\\uschova.spl";
+#else
+    return dataFolder() + "/uschova.spl";
+#endif
+}
+
+std::string SplineBackupFileName(const platform::SettingsStore& settings) {
+    const auto configured = settings.value(kSplineBackupFileKey);
+    if (configured && !configured->empty()) return *configured;
+    return DefaultSplineBackupFileName();
+}
+
+std::optional<long double> DecodeExtendedRecord(const ExtendedRecord& record) {
+    const uint64_t significand = significandOf(record);
+    const uint16_t signExp = signAndExponentOf(record);
+    const int exponent = signExp & kExponentMask;
+    if (exponent == kExponentMask) return std::nullopt;                          // infinity or NaN
+    if (exponent != 0 && (significand & kIntegerBit) == 0) return std::nullopt;  // unnormal
+    if constexpr (kNativeX87) {
+        long double value = 0;
+        std::memcpy(&value, record.data(), record.size());
+        return value;
+    } else {
+        return composeValue((signExp & 0x8000) != 0, exponent, significand);
+    }
+}
+
+ExtendedRecord EncodeExtendedRecord(long double value) {
+    ExtendedRecord record{};
+    if (!std::isfinite(value)) return record;
+    if constexpr (kNativeX87) {
+        std::memcpy(record.data(), &value, record.size());
+    } else {
+        const bool negative = std::signbit(value);
+        uint64_t significand = 0;
+        int biased = 0;
+        if (value != 0) {
+            int e = 0;
+            const long double fraction = std::frexp(std::fabs(value), &e);  // [0.5, 1)
+            significand = static_cast<uint64_t>(std::ldexp(fraction, 64));
+            biased = e - 1 + kExponentBias;
+        }
+        for (int i = 0; i < 8; ++i) record[static_cast<std::size_t>(i)] = static_cast<unsigned char>(significand >> (8 * i));
+        const uint16_t signExp = static_cast<uint16_t>((negative ? 0x8000 : 0) | (biased & kExponentMask));
+        record[8] = static_cast<unsigned char>(signExp & 0xFF);
+        record[9] = static_cast<unsigned char>(signExp >> 8);
+    }
+    return record;
+}
+
+BackupReading ReadSplineBackup(const std::string& fileName) {
+    BackupReading reading;
+    FileHandle file = OpenFile(fileName, "rb", reading.errorNumber);
+    if (!file) return reading;
+
+    std::vector<ExtendedRecord> head;
+    if (!readRecords(file.get(), 2, head, reading.errorNumber)) {
+        reading.status = reading.errorNumber != 0 ? BackupReadStatus::CannotOpen : BackupReadStatus::TooShort;
+        return reading;
+    }
+    const auto count = DecodeExtendedRecord(head[1]);
+    if (!count) {
+        reading.status = BackupReadStatus::BadRecord;
+        return reading;
+    }
+    // The tables hold the row of 20 intervals and nothing else.
+    if (!(std::fabs(*count) < 1e9L) || std::llround(*count) != kSplineIntervals) {
+        reading.status = BackupReadStatus::BadCount;
+        return reading;
+    }
+
+    std::vector<ExtendedRecord> body;
+    if (!readRecords(file.get(), kBackupRecordCount - 2, body, reading.errorNumber)) {
+        reading.status = reading.errorNumber != 0 ? BackupReadStatus::CannotOpen : BackupReadStatus::TooShort;
+        return reading;
+    }
+    std::vector<long double> values;
+    values.reserve(body.size());
+    for (const auto& r : body) {
+        const auto v = DecodeExtendedRecord(r);
+        if (!v) {
+            reading.status = BackupReadStatus::BadRecord;
+            return reading;
+        }
+        values.push_back(*v);
+    }
+
+    SplineBackupContent& c = reading.content;
+    c.IntervalCount = *count;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kSplineIntervals); ++i) {
+        c.Knots[i] = values[at++];
+        c.D[i] = values[at++];
+        c.C[i] = values[at++];
+        c.B[i] = values[at++];
+        c.A[i] = values[at++];
+    }
+    c.Knots[kSplineIntervals] = values[at++];
+    c.RangeLow = values[at++];
+    c.RangeHigh = values[at++];
+    reading.status = BackupReadStatus::Ok;
+    return reading;
+}
+
+int WriteSplineBackup(const std::string& fileName, const SplineBackupContent& content) {
+#ifndef _WIN32
+    // The default place is a folder of the program's own that a fresh account
+    // does not have yet; a failure shows up at the open below.
+    std::error_code ignored;
+    const auto parent = std::filesystem::path(fileName).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
+#endif
+    int errorNumber = 0;
+    FileHandle file = OpenFile(fileName, "wb", errorNumber);
+    if (!file) return errorNumber;
+
+    std::vector<long double> values{0.0L, content.IntervalCount};
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kSplineIntervals); ++i) {
+        values.insert(values.end(), {content.Knots[i], content.D[i], content.C[i], content.B[i], content.A[i]});
+    }
+    values.insert(values.end(), {content.Knots[kSplineIntervals], content.RangeLow, content.RangeHigh});
+
+    for (long double v : values) {
+        const ExtendedRecord r = EncodeExtendedRecord(v);
+        errno = 0;
+        if (std::fwrite(r.data(), 1, r.size(), file.get()) != r.size()) return errno != 0 ? errno : EIO;
+    }
+    errno = 0;
+    if (std::fclose(file.release()) != 0) return errno != 0 ? errno : EIO;
+    return 0;
+}
+
+}  // namespace kr3::lin

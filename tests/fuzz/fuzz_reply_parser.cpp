@@ -1,0 +1,77 @@
+// Arbitrary deliveries into the byte queue and the reply parser, with the
+// exchange's resets between attempts. The buffers sit between guard bytes, so
+// a stray write is caught even where the sanitizer's redzones would not be.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "transducer_link/reply_parser.h"
+
+namespace {
+
+using namespace kr3::link;
+
+constexpr uint8_t kGuard = 0x5A;
+
+struct Receiver {
+    std::array<uint8_t, 8> guard0;
+    FrameBuffer RxFrame{};
+    std::array<uint8_t, 8> guard1;
+    RxDataBuffer RxData{};
+    std::array<uint8_t, 8> guard2;
+    uint8_t RxPos = 0;
+    uint8_t LinkError = 0;
+    uint8_t ReplyComplete = 0;
+    TCircleCharBuffer queue{&RxPos};
+    ReplyParser parser{ReplyBuffers{RxFrame, RxPos, RxData, LinkError, ReplyComplete}};
+    Receiver() {
+        guard0.fill(kGuard);
+        guard1.fill(kGuard);
+        guard2.fill(kGuard);
+    }
+    bool intact() const {
+        for (std::size_t i = 0; i < 8; ++i)
+            if (guard0[i] != kGuard || guard1[i] != kGuard || guard2[i] != kGuard) return false;
+        return true;
+    }
+};
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    Receiver r;
+    std::size_t pos = 0;
+    while (pos < size) {
+        // A control byte: the low 7 bits give the size of the next delivery
+        // (times 3, so deliveries of up to 381 bytes occur and the 8-bit count
+        // of the handler is exercised); the top bit starts a new attempt first,
+        // as the exchange does before each send.
+        const uint8_t control = data[pos++];
+        if (control & 0x80) {
+            r.RxPos = 0;
+            r.LinkError = 0;
+            r.ReplyComplete = 0;
+        }
+        if ((control & 0x7F) == 0x7F) r.queue.Clear();
+        std::size_t n = static_cast<std::size_t>(control & 0x7F) * 3;
+        if (n > size - pos) n = size - pos;
+        ReceiveDelivery(r.queue, r.parser, data + pos, static_cast<int32_t>(n));
+        pos += n;
+
+        Check(r.intact());
+        Check(r.RxPos <= kFrameSize);
+        Check(r.ReplyComplete <= 1 && r.LinkError <= 1);
+        Check(r.queue.IsEmpty());  // every delivery is taken out in full
+        if (r.ReplyComplete == 1 && r.LinkError == 0) {
+            Check(r.parser.byteCount() <= kRxDataSize - 1);
+            Check(r.parser.state() == ReplyParser::State::Done);
+        }
+    }
+    return 0;
+}

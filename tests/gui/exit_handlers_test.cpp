@@ -1,0 +1,167 @@
+// Field exit handlers on the real main window: they run whenever the operator
+// leaves the field, edited or not, and the focus moves a handler makes itself
+// (its message box, the focus put back into its field) start no other handler.
+//
+// The handlers of this build's fields do nothing yet, so these tests put a
+// counting handler on the real fields through the window's own exit filter.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "configuration_console/focus_exit.h"
+#include "support/program_fixture.h"
+#include "support/scripted_serial_port.h"
+
+namespace kr3::test {
+namespace {
+
+class ExitHandlers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app.start(port);
+        ASSERT_TRUE(app.showMainWindow());
+        count(w().Pocatek, pocatekRuns);
+        count(w().Konec, konecRuns);
+    }
+
+    console::TForm1& w() { return app.form1(); }
+    void count(QWidget* field, int& runs, std::function<void()> then = {}) {
+        w().exitHandlers().watch(field, [&runs, then] {
+            ++runs;
+            if (then) then();
+        });
+    }
+
+    ScriptedSerialPort port;
+    ProgramFixture app;
+    int pocatekRuns = 0;
+    int konecRuns = 0;
+};
+
+TEST_F(ExitHandlers, EveryExitFieldIsWired) {
+    console::TForm1& f = w();
+    for (QWidget* field : std::vector<QWidget*>{
+             f.Pocatek, f.Konec, f.Tlumeni, f.ChybProud, f.EdCalLow, f.EdCalHigh, f.EdMeasLowVal,
+             f.EdMeasHighVal, f.EdLowLim, f.EdHighLim, f.EdLowLimV, f.EdHighLimV, f.EMezsep1, f.EMezroz1,
+             f.EZpoSep1, f.EZpoRoz1, f.EMezsep2, f.EMezroz2, f.Ezposep2, f.Ezporoz2})
+        EXPECT_TRUE(f.exitHandlers().watches(field)) << field->objectName().toStdString();
+    for (QWidget* field : std::vector<QWidget*>{f.Linearizace, f.ZoZmHodn, f.EditUzPozn})
+        EXPECT_FALSE(f.exitHandlers().watches(field)) << field->objectName().toStdString();
+}
+
+// Leaving an untouched field runs its handler once, however the operator leaves.
+TEST_F(ExitHandlers, RunOnEveryExitEditedOrNot) {
+    struct Way {
+        const char* name;
+        std::function<void(console::TForm1&)> leave;
+    };
+    const std::vector<Way> ways{
+        {"Tab", [](console::TForm1&) { PressTab(); }},
+        {"Shift+Tab", [](console::TForm1&) { PressTab(true); }},
+        {"click into another field", [](console::TForm1& f) { ClickInto(f.Tlumeni); }},
+        {"click on a button", [](console::TForm1& f) { ClickInto(f.Precist); }},
+        {"focus moved by code", [](console::TForm1& f) { f.ChybProud->setFocus(); }},
+    };
+    for (const Way& way : ways) {
+        ASSERT_TRUE(ClickInto(w().Pocatek)) << way.name;
+        pocatekRuns = 0;
+        way.leave(w());
+        ProcessEvents();
+        EXPECT_EQ(pocatekRuns, 1) << way.name;
+        EXPECT_NE(QApplication::focusWidget(), w().Pocatek) << way.name;
+    }
+    EXPECT_TRUE(w().Pocatek->text().isEmpty()) << "never edited";
+}
+
+// Another window taking over, or the list of a combo box opening, is no exit:
+// the field stays the window's current control.
+TEST_F(ExitHandlers, NotRunWhenTheFieldOnlyStepsAside) {
+    int chybProudRuns = 0;
+    count(w().ChybProud, chybProudRuns);
+
+    ASSERT_TRUE(ClickInto(w().Pocatek));
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ProcessEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &other);
+    QApplication::setActiveWindow(&w());
+    ProcessEvents();
+    EXPECT_EQ(pocatekRuns, 0);
+    EXPECT_EQ(QApplication::focusWidget(), w().Pocatek);
+
+    ASSERT_TRUE(ClickInto(w().ChybProud));
+    pocatekRuns = 0;
+    w().ChybProud->showPopup();
+    ProcessEvents();
+    w().ChybProud->hidePopup();
+    ProcessEvents();
+    EXPECT_EQ(chybProudRuns, 0);
+    PressTab();
+    EXPECT_EQ(chybProudRuns, 1);
+}
+
+// A handler that refuses the entry puts the focus back into its field; the
+// field the operator was moving to was never entered, so its handler stays
+// quiet, and the field works normally afterwards.
+TEST_F(ExitHandlers, HandlerPutsTheFocusBack) {
+    count(w().Pocatek, pocatekRuns, [this] { w().Pocatek->setFocus(); });
+    ASSERT_TRUE(ClickInto(w().Pocatek));
+    PressTab();
+    EXPECT_EQ(pocatekRuns, 1);
+    EXPECT_EQ(konecRuns, 0);
+    EXPECT_EQ(QApplication::focusWidget(), w().Pocatek);
+    EXPECT_TRUE(w().Pocatek->hasFocus());
+
+    PressTab();
+    EXPECT_EQ(pocatekRuns, 2) << "the next exit runs the handler again";
+    EXPECT_EQ(konecRuns, 0);
+}
+
+// Two fields that both refuse and take the focus back must not play ping-pong:
+// the operator sees one message, from the field he left.
+TEST_F(ExitHandlers, MessageShownByTheHandlerDoesNotRecurse) {
+    // The scripted message box takes the focus while it shows, as a modal box
+    // does, and gives it back to the window when it closes.
+    QWidget box;
+    QLineEdit boxField(&box);
+    bool boxHadFocus = false;
+    app.dialogs.onDialog = [&](const platform::ScriptedDialogs::Event&) {
+        box.show();
+        QApplication::setActiveWindow(&box);
+        boxField.setFocus();
+        ProcessEvents();
+        boxHadFocus = QApplication::focusWidget() == &boxField;
+        box.hide();
+        QApplication::setActiveWindow(&w());
+        ProcessEvents();
+    };
+    // Capped, so that a recursion shows as a failure instead of a hang.
+    auto refuse = [this](const char* text, QLineEdit* field, int& runs) {
+        return [this, text, field, &runs] {
+            if (runs > 5) return;
+            app.dialogs.showMessage(text);
+            field->setFocus();
+        };
+    };
+    count(w().Pocatek, pocatekRuns, refuse("Počátek", w().Pocatek, pocatekRuns));
+    count(w().Konec, konecRuns, refuse("Konec", w().Konec, konecRuns));
+
+    ASSERT_TRUE(ClickInto(w().Pocatek));
+    PressTab();
+    ProcessEvents();
+    EXPECT_TRUE(boxHadFocus);
+    EXPECT_EQ(app.dialogs.messages(), std::vector<std::string>{"Počátek"});
+    EXPECT_EQ(pocatekRuns, 1);
+    EXPECT_EQ(konecRuns, 0);
+    EXPECT_EQ(QApplication::focusWidget(), w().Pocatek);
+}
+
+}  // namespace
+}  // namespace kr3::test

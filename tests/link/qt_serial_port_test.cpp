@@ -1,0 +1,208 @@
+// The QSerialPort driver on a pseudo-terminal: line settings, exclusive
+// opening, modem lines that do not exist, and received bytes in portions the
+// link can count.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "platform/qt_serial_port.h"
+#include "platform/settings_store.h"
+#include "support/link_on_simulator.h"
+
+namespace kr3::platform {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A pseudo-terminal pair; the test plays the device on the master side. The
+// slave stays open here too, so that the port's closing never hangs it up.
+class Pty {
+public:
+    Pty() {
+        char name[128] = {};
+        if (openpty(&master_, &slave_, name, nullptr, nullptr) == 0) path_ = name;
+        if (master_ >= 0) fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    }
+    ~Pty() {
+        if (master_ >= 0) ::close(master_);
+        if (slave_ >= 0) ::close(slave_);
+    }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+
+    const std::string& path() const { return path_; }
+    int slave() const { return slave_; }
+    void write(const Bytes& bytes) const {
+        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    // What the program wrote, waiting up to timeoutMs for `count` bytes.
+    Bytes read(std::size_t count, int timeoutMs = 1000) const {
+        Bytes got;
+        QElapsedTimer clock;
+        clock.start();
+        while (got.size() < count && clock.elapsed() < timeoutMs) {
+            uint8_t buffer[512];
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n > 0)
+                got.insert(got.end(), buffer, buffer + n);
+            else
+                usleep(1000);
+        }
+        return got;
+    }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    std::string path_;
+};
+
+class QtSerialPortOnPty : public ::testing::Test {
+protected:
+    QtSerialPortOnPty() {
+        test::EnsureQtApplication();
+        settings.setValue("Ports/Com2", pty.path());
+    }
+
+    // Runs the event loop until `done` or the time is up.
+    static void SpinUntil(const std::function<bool()>& done, int timeoutMs = 2000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+
+    Pty pty;
+    MemorySettingsStore settings;
+    QtSerialPort port{settings};
+};
+
+TEST_F(QtSerialPortOnPty, OpensTheConfiguredDeviceWithTheTransducersLine) {
+    ASSERT_FALSE(pty.path().empty());
+    port.open(2);
+    ASSERT_TRUE(port.isOpen()) << port.lastError();
+    termios t{};
+    ASSERT_EQ(tcgetattr(pty.slave(), &t), 0);
+    EXPECT_EQ(cfgetospeed(&t), B2400);
+    EXPECT_EQ(cfgetispeed(&t), B2400);
+    // Odd parity: a Linux pseudo-terminal carries no parity bit and clears
+    // PARENB itself, but keeps PARODD as the driver set it.
+    EXPECT_TRUE(t.c_cflag & PARODD);
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_FALSE(t.c_cflag & CSTOPB);
+    EXPECT_FALSE(t.c_cflag & CRTSCTS);
+    EXPECT_FALSE(t.c_iflag & (IXON | IXOFF));
+    port.close();
+    EXPECT_FALSE(port.isOpen());
+}
+
+TEST_F(QtSerialPortOnPty, ModemLinesThatDoNotExistAreNoError) {
+    port.open(2);
+    ASSERT_TRUE(port.isOpen());
+    port.setDTR(true);
+    port.setRTS(true);
+    EXPECT_TRUE(port.isOpen());
+    const Bytes request{0xFF, 0xFF, 0x82, 1, 2, 3};
+    EXPECT_EQ(port.sendBytes(request.data(), static_cast<int>(request.size())), 6);
+    EXPECT_EQ(pty.read(6), request);
+}
+
+TEST_F(QtSerialPortOnPty, BytesWaitingAtOpeningAreDiscarded) {
+    pty.write({1, 2, 3});
+    usleep(20000);
+    port.open(2);
+    ASSERT_TRUE(port.isOpen());
+    std::vector<int> portions;
+    port.onReceiveData = [&](const uint8_t*, int n) { portions.push_back(n); };
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    usleep(20000);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(portions.empty());
+}
+
+TEST_F(QtSerialPortOnPty, LargeReadsArriveInPortionsOfAtMost255) {
+    port.open(2);
+    ASSERT_TRUE(port.isOpen());
+    Bytes received;
+    std::vector<int> portions;
+    port.onReceiveData = [&](const uint8_t* data, int n) {
+        portions.push_back(n);
+        received.insert(received.end(), data, data + n);
+    };
+    Bytes sent(700);
+    std::iota(sent.begin(), sent.end(), 0);
+    pty.write(sent);
+    SpinUntil([&] { return received.size() >= sent.size(); });
+    EXPECT_EQ(received, sent);
+    for (int n : portions) EXPECT_LE(n, 255);
+}
+
+TEST_F(QtSerialPortOnPty, OpenedExclusively) {
+    port.open(2);
+    ASSERT_TRUE(port.isOpen());
+    QtSerialPort other(settings);
+    other.open(2);
+    EXPECT_FALSE(other.isOpen());
+    EXPECT_FALSE(other.lastError().empty());
+    port.close();
+    // Closed again, the device can be opened by anyone, over and over.
+    for (int i = 0; i < 3; ++i) {
+        other.open(2);
+        EXPECT_TRUE(other.isOpen()) << other.lastError();
+        other.close();
+    }
+}
+
+TEST_F(QtSerialPortOnPty, OpeningAnOpenPortDoesNothing) {
+    port.open(2);
+    ASSERT_TRUE(port.isOpen());
+    settings.setValue("Ports/Com2", "/dev/kr3-no-such-device");
+    port.open(2);
+    EXPECT_TRUE(port.isOpen());
+}
+
+TEST_F(QtSerialPortOnPty, MissingDeviceIsNotOpen) {
+    settings.setValue("Ports/Com3", "/dev/kr3-no-such-device");
+    port.open(3);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_FALSE(port.lastError().empty());
+    const uint8_t b = 0;
+    EXPECT_EQ(port.sendBytes(&b, 1), 0);
+    port.close();  // nothing open: nothing happens
+}
+
+TEST_F(QtSerialPortOnPty, SendOnClosedPortWritesNothing) {
+    const uint8_t b = 0x55;
+    EXPECT_EQ(port.sendBytes(&b, 1), 0);
+}
+
+TEST(QtSerialPortNames, DevicePathsFromTheSettings) {
+    MemorySettingsStore settings;
+    QtSerialPort port(settings);
+#ifdef Q_OS_WIN
+    EXPECT_EQ(port.deviceName(1), "COM1");
+    EXPECT_EQ(port.deviceName(8), "COM8");
+#else
+    EXPECT_EQ(port.deviceName(1), "/dev/ttyS0");
+    EXPECT_EQ(port.deviceName(8), "/dev/ttyS7");
+    settings.setValue("Ports/Com4", "/dev/ttyUSB0");
+    EXPECT_EQ(port.deviceName(4), "/dev/ttyUSB0");
+    settings.setValue("Ports/Com5", "");
+    EXPECT_EQ(port.deviceName(5), "/dev/ttyS4");
+#endif
+    EXPECT_EQ(PortSettingKey(3), "Ports/Com3");
+}
+
+}  // namespace
+}  // namespace kr3::platform

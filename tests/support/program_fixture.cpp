@@ -1,0 +1,82 @@
+#include "support/program_fixture.h"
+
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+namespace kr3::test {
+
+namespace {
+
+std::unique_ptr<QApplication>& applicationSlot() {
+    static std::unique_ptr<QApplication> application;
+    return application;
+}
+
+// The application goes before main returns: destroyed among the static objects
+// at exit it would outlive parts of Qt it still uses.
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { applicationSlot().reset(); }
+};
+
+}  // namespace
+
+QApplication& EnsureGuiApplication() {
+    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
+    if (QCoreApplication::instance() != nullptr)
+        qFatal("A QCoreApplication exists already; call EnsureGuiApplication before anything else creates one");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "kr3-gui-tests";
+    static char* argv[] = {name, nullptr};
+    applicationSlot() = std::make_unique<QApplication>(argc, argv);
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);  // owned by GoogleTest
+    return *applicationSlot();
+}
+
+ProgramFixture::ProgramFixture() { EnsureGuiApplication(); }
+
+ProgramFixture::~ProgramFixture() {
+    program_.reset();
+    ProcessEvents();
+}
+
+console::Program& ProgramFixture::start(platform::SerialPort& port, link::LinkTimings timings) {
+    program_ = std::make_unique<console::Program>(settings, dialogs, port, timings);
+    return *program_;
+}
+
+bool ProgramFixture::showMainWindow() {
+    console::TForm1& window = form1();
+    window.show();
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ProcessEvents();
+    return QApplication::activeWindow() == &window;
+}
+
+void ProcessEvents() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+bool ClickInto(QWidget* target) {
+    target->setFocus(Qt::MouseFocusReason);
+    ProcessEvents();
+    return QApplication::focusWidget() == target;
+}
+
+void PressTab(bool backwards) {
+    QWidget* from = QApplication::focusWidget();
+    if (!from) return;
+    QKeyEvent press(QEvent::KeyPress, backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                    backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    QCoreApplication::sendEvent(from, &press);
+    QKeyEvent release(QEvent::KeyRelease, backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                      backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    QCoreApplication::sendEvent(from, &release);
+    ProcessEvents();
+}
+
+}  // namespace kr3::test

@@ -1,0 +1,96 @@
+#pragma once
+// An in-process serial port whose behaviour a test scripts exactly: whether
+// each opening works, what each send returns, and which bytes arrive how long
+// after each send, in which portions. It records every call in order.
+
+#include <QObject>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/serial_port.h"
+
+namespace kr3::test {
+
+using Bytes = std::vector<uint8_t>;
+
+// A QObject only so that its timed deliveries die with it.
+class ScriptedSerialPort : public QObject, public platform::SerialPort {
+public:
+    // Bytes that arrive afterMs after the send they answer, as one delivery
+    // (split into portions of at most 255 bytes, as the real driver does).
+    struct Delivery {
+        int afterMs = 0;
+        Bytes bytes;
+    };
+    using Reply = std::vector<Delivery>;
+
+    // The reply to the next send that has none yet; an empty Reply is silence.
+    void scriptReply(Reply reply) { replies_.push_back(std::move(reply)); }
+    void scriptReply(Bytes bytes, int afterMs = 0) { scriptReply(Reply{{afterMs, std::move(bytes)}}); }
+    void scriptSilence() { replies_.emplace_back(); }
+    // Asked for a reply when no scripted one is left; silence when unset.
+    std::function<Reply(const Bytes& request)> responder;
+
+    // Results of the coming sends, in order; without one a send takes all bytes.
+    void scriptSendResult(int result) { sendResults_.push_back(result); }
+    // Results of the coming openings, in order; without one an opening works.
+    void scriptOpen(bool works) { openResults_.push_back(works); }
+    void failEveryOpen(bool fail) { failEveryOpen_ = fail; }
+
+    // Bytes that arrive now, outside any script (from a test's own timer or signal).
+    void deliverNow(const Bytes& bytes) { deliver(bytes.data(), static_cast<int>(bytes.size())); }
+    // Sizes of the portions handed to the receiver so far.
+    const std::vector<int>& deliveredPortions() const { return portions_; }
+
+    void open(int comNumber) override;
+    bool isOpen() const override { return open_; }
+    int sendBytes(const uint8_t* data, int count) override;
+    void setDTR(bool on) override;
+    void setRTS(bool on) override;
+    void close() override;
+
+    // What happened, in order: "open 1", "open 3 failed", "dtr", "rts", "send 17", "close".
+    const std::vector<std::string>& calls() const { return calls_; }
+    int countCalls(const std::string& prefix) const;
+    const std::vector<Bytes>& sent() const { return sent_; }
+    int sendCount() const { return static_cast<int>(sent_.size()); }
+    int openedCom() const { return openedCom_; }
+
+private:
+    void schedule(const Reply& reply);
+    void deliver(const uint8_t* data, int size);
+
+    bool open_ = false;
+    int openedCom_ = 0;
+    // Bumped at every closing: bytes on their way to a closed port are lost.
+    int generation_ = 0;
+    bool failEveryOpen_ = false;
+    std::deque<Reply> replies_;
+    std::deque<int> sendResults_;
+    std::deque<bool> openResults_;
+    std::vector<std::string> calls_;
+    std::vector<Bytes> sent_;
+    std::vector<int> portions_;
+};
+
+// A reply frame as the transducer sends it: preamble, delimiter, address,
+// command, count, data, check byte. `data` starts with the two status bytes.
+struct ReplySpec {
+    Bytes data;
+    uint8_t command = 0x71;
+    uint8_t delimiter = 0x86;
+    Bytes preamble{0xFF, 0xFF};
+    Bytes address;  // empty: the link's DeviceAddress (a long frame) or one byte 0 (short)
+};
+Bytes BuildReply(const ReplySpec& spec);
+// A long reply with status bytes 0, 0 followed by the payload.
+Bytes GoodReply(const Bytes& payload, uint8_t command = 0x71);
+
+// The same bytes, one delivery per byte, gapMs apart, the first at firstMs.
+ScriptedSerialPort::Reply OneBytePerDelivery(const Bytes& bytes, int firstMs = 0, int gapMs = 1);
+
+}  // namespace kr3::test

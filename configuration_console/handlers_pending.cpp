@@ -6,24 +6,12 @@
 
 namespace kr3::console {
 
-// Entry checks
-void TForm1::LinearizaceChange() {}
-void TForm1::PocatekExit() {}
-void TForm1::KonecExit() {}
-void TForm1::TlumeniExit() {}
-void TForm1::ChybProudExit() {}
-
 // Configuration read and write
-void TForm1::PrecistClick() {}
 void TForm1::PoslatClick() {}
 
 // Configuration text file
 void TForm1::UlosoubClick() {}
 void TForm1::ctisoubClick() {}
-
-// User note
-void TForm1::Prec_PoznClick() {}
-void TForm1::Uloz_PoznClick() {}
 
 // Measurement and two-point calibration
 void TForm1::ButMeasClick() {}

@@ -14,6 +14,8 @@ int ProgramMain(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("HZ"));
     QApplication::setApplicationName(QStringLiteral("KR3"));
+    // Lets the desktop match the window to the installed kr3.desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kr3"));
 
     platform::QtSettingsStore settings;
     platform::QtOperatorDialogs dialogs;
@@ -21,6 +23,8 @@ int ProgramMain(int argc, char** argv) {
     Program program(settings, dialogs, port);
     // Messages are modal to the main window once it exists.
     dialogs.setParent(&program.form1());
+    // Every window of the program, message boxes too, carries the main window's icon.
+    QApplication::setWindowIcon(program.form1().windowIcon());
 
     program.form1().show();
     return app.exec();

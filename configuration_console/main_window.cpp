@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -112,6 +113,15 @@ QHBoxLayout* transferBand(QWidget* page, const char* labelName, QLabel*& label) 
     return band;
 }
 
+// A sunken-free panel around one group of controls.
+QFrame* framed(QWidget* parent, const char* name, QLayout* content) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QString::fromLatin1(name));
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setLayout(content);
+    return frame;
+}
+
 QVBoxLayout* pageLayout(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
@@ -200,10 +210,10 @@ void TForm1::buildConfigurationTab() {
 
     // Left: the input and its range; right: the transducer and file actions.
     auto* body = new QHBoxLayout;
-    body->setSpacing(24);
+    body->setSpacing(12);
     auto* input = new QGridLayout;
     input->setHorizontalSpacing(8);
-    input->setVerticalSpacing(8);
+    input->setVerticalSpacing(12);
     Label2 = makeLabel(page, "Label2", QStringLiteral("Vstup"));
     setBold(Label2);
     Label3 = makeLabel(page, "Label3", QStringLiteral("Napětí (max. rozsah -0.5 ... +1 V)"));
@@ -256,37 +266,41 @@ void TForm1::buildConfigurationTab() {
     input->setColumnMinimumWidth(1, 170);
     input->setColumnMinimumWidth(2, 16);
     input->setRowStretch(7, 1);
-    body->addLayout(input);
+    body->addWidget(framed(page, "InputFrame", input), 3);
 
     auto* actions = new QVBoxLayout;
-    actions->setSpacing(8);
+    actions->setSpacing(12);
+    auto* transducer = new QVBoxLayout;
+    transducer->setSpacing(8);
     Precist = makeButton(page, "Precist", QStringLiteral("&Přečíst z převodníku"));
     Poslat = makeButton(page, "Poslat", QStringLiteral("&Uložit vše do převodníku"));
-    actions->addWidget(Precist);
-    actions->addWidget(Poslat);
-    actions->addSpacing(16);
+    transducer->addWidget(Precist);
+    transducer->addWidget(Poslat);
+    actions->addWidget(framed(page, "TransducerFrame", transducer));
 
     Label12 = makeLabel(page, "Label12", QStringLiteral("Konfigurace ze souboru"));
     Ulosoub = makeButton(page, "Ulosoub", QStringLiteral("Uložit"));
     ctisoub = makeButton(page, "ctisoub", QStringLiteral("Přečíst"));
-    actions->addWidget(Label12);
+    auto* file = new QVBoxLayout;
+    file->addWidget(Label12);
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(Ulosoub);
     fileRow->addWidget(ctisoub);
-    actions->addLayout(fileRow);
-    actions->addSpacing(16);
+    file->addLayout(fileRow);
+    actions->addWidget(framed(page, "FileFrame", file));
 
     Label10 = makeLabel(page, "Label10", QStringLiteral("Naměřená hodnota"));
     ZoZmHodn = makeEdit(page, "ZoZmHodn");
     ZoZmHodn->setFocusPolicy(Qt::ClickFocus);  // a display field: Tab passes it by
     Label11 = makeLabel(page, "Label11", QStringLiteral("V"));
     ButMeas = makeButton(page, "ButMeas", QStringLiteral("Změřit"));
-    actions->addWidget(Label10);
+    auto* measure = new QVBoxLayout;
+    measure->addWidget(Label10);
     auto* measureRow = new QHBoxLayout;
     measureRow->addWidget(ZoZmHodn, 1);
     measureRow->addWidget(Label11);
     measureRow->addWidget(ButMeas);
-    actions->addLayout(measureRow);
+    measure->addLayout(measureRow);
 
     // Never shown: the read and the write keep the firmware number here.
     Label13 = makeLabel(page, "Label13", QStringLiteral("č. firmware"));
@@ -294,13 +308,13 @@ void TForm1::buildConfigurationTab() {
     for (QLabel* hidden : {Label13, Label14}) {
         hidden->setEnabled(false);
         hidden->setVisible(false);
-        actions->addWidget(hidden);
+        measure->addWidget(hidden);
     }
+    actions->addWidget(framed(page, "MeasureFrame", measure));
     actions->addStretch();
-    body->addLayout(actions);
-    body->addStretch();
+    body->addLayout(actions, 2);
     layout->addLayout(body);
-    layout->addSpacing(16);
+    layout->addSpacing(12);
 
     auto* note = new QHBoxLayout;
     Label43 = makeLabel(page, "Label43", QStringLiteral("Uživatelská poznámka"));
@@ -312,7 +326,7 @@ void TForm1::buildConfigurationTab() {
     note->addWidget(EditUzPozn, 1);
     note->addWidget(Prec_Pozn);
     note->addWidget(Uloz_Pozn);
-    layout->addLayout(note);
+    layout->addWidget(framed(page, "NoteFrame", note));
     layout->addStretch();
     layout->addLayout(transferBand(page, "LabelPrenos1", LabelPrenos1));
 
@@ -419,6 +433,17 @@ void TForm1::buildCalibrationTab() {
     layout->addWidget(CalRangeGroup);
     layout->addStretch();
     layout->addLayout(transferBand(page, "LabelPrenos2", LabelPrenos2));
+
+    // The fields of both groups in one column, whatever their captions.
+    for (int column : {0, 1}) {
+        int width = 0;
+        for (const QGridLayout* grid : {points, range})
+            for (int row = 0; row < grid->rowCount(); ++row)
+                if (QLayoutItem* item = grid->itemAtPosition(row, column))
+                    width = std::max(width, item->sizeHint().width());
+        points->setColumnMinimumWidth(column, width);
+        range->setColumnMinimumWidth(column, width);
+    }
 
     QWidget::setTabOrder(EdCalLow, EdMeasLowVal);
     QWidget::setTabOrder(EdMeasLowVal, ButMeasLowCal);

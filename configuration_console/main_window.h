@@ -10,6 +10,9 @@
 
 #include <cstdint>
 
+#include "linearization/characteristics.h"
+#include "linearization/spline_backup.h"
+#include "linearization/spline_tables.h"
 #include "linearization/work_area.h"
 #include "platform/operator_dialogs.h"
 #include "platform/settings_store.h"
@@ -23,6 +26,10 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
+
+namespace kr3::lin {
+class TForm4;
+}
 
 namespace kr3::console {
 
@@ -40,8 +47,12 @@ public:
     link::TransducerLink* Form2 = nullptr;
     // The information window; set by the start-up once it exists.
     TForm5* Form5 = nullptr;
+    // The points dialog; set by the start-up once it exists.
+    lin::TForm4* Form4 = nullptr;
 
     lin::LinearizationWorkArea& workArea() { return Lin; }
+    lin::SplineTables& splineTables() { return Spline; }
+    lin::Characteristics& characteristics() { return Characteristic; }
     platform::OperatorDialogs& dialogs() { return dialogs_; }
     platform::SettingsStore& settings() { return settings_; }
     FocusExitFilter& exitHandlers() { return *exitFilter_; }
@@ -111,6 +122,8 @@ public:
     // --- Entry checks (entry_checks.cpp) ---
     // Rewrites the decimal separators of a typed number to the locale's.
     void UpravaFormatu(std::string& text);
+    // Lets the operator choose a point file and shows it in Form4.
+    void vyber_souboru();
     void TestMez();
     void TestMez1();
     void TestRozpeti();
@@ -272,6 +285,10 @@ private:
     FocusExitFilter* exitFilter_;
     // The one work area of the linearization, shared by reference for the run.
     lin::LinearizationWorkArea Lin;
+    // The spline's tables and the sensor characteristics, beside the work area
+    // for the whole run; the read, the write and the calibration convert through it.
+    lin::SplineTables Spline;
+    lin::Characteristics Characteristic{Lin, Spline, dialogs_, lin::SplineBackupFileName(settings_)};
 };
 
 }  // namespace kr3::console

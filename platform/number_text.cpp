@@ -83,49 +83,93 @@ long double StrToFloat(const std::string& text, char separator) {
     return value;
 }
 
+namespace {
+
+// The decimal digits of |value| as the class library's formatting sees them:
+// the extended value taken to 18 significant digits, from which every shorter
+// text is rounded half away from zero (0.0625 at three decimals is 0.063).
+struct DecimalDigits {
+    std::string digits;  // most significant first, no leading zero; empty for zero
+    int exponent = 0;    // value = d.ddd... x 10^exponent
+    bool negative = false;
+};
+
+constexpr int kExtendedDigits = 18;
+
+DecimalDigits toDecimal(long double value) {
+    DecimalDigits d;
+    d.negative = std::signbit(value);
+    if (value == 0) return d;
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
+                                   kExtendedDigits - 1);
+    const std::string sci(buf, res.ptr);  // d.ddddde[+-]xx
+    const size_t epos = sci.find('e');
+    for (size_t k = 0; k < epos; ++k)
+        if (isDigit(sci[k])) d.digits += sci[k];
+    d.exponent = std::atoi(sci.c_str() + epos + 1);
+    return d;
+}
+
+// Keeps `keep` significant digits (none or fewer than none rounds to zero or
+// to one unit of the next power), rounding the dropped part half away from zero.
+void roundTo(DecimalDigits& d, int keep) {
+    if (d.digits.empty() || keep >= static_cast<int>(d.digits.size())) return;
+    if (keep < 0) {
+        d.digits.clear();
+        return;
+    }
+    const bool up = d.digits[static_cast<size_t>(keep)] >= '5';
+    d.digits.resize(static_cast<size_t>(keep));
+    if (up) {
+        int k = keep - 1;
+        for (; k >= 0 && d.digits[static_cast<size_t>(k)] == '9'; --k) d.digits[static_cast<size_t>(k)] = '0';
+        if (k >= 0) {
+            ++d.digits[static_cast<size_t>(k)];
+        } else {
+            d.digits.insert(d.digits.begin(), '1');
+            ++d.exponent;
+        }
+    }
+    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+}
+
+char digitAt(const DecimalDigits& d, int index) {
+    return index >= 0 && index < static_cast<int>(d.digits.size()) ? d.digits[static_cast<size_t>(index)] : '0';
+}
+
+}  // namespace
+
 std::string FloatToStrGeneral(long double value, int precision, char separator) {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
-    if (value == 0) return "0";
     if (precision < 1) precision = 1;
-    if (precision > 18) precision = 18;
+    if (precision > kExtendedDigits) precision = kExtendedDigits;
+    DecimalDigits d = toDecimal(value);
+    roundTo(d, precision);
+    if (d.digits.empty()) return "0";
 
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision - 1);
-    std::string sci(buf, res.ptr);  // [-]d.ddddde[+-]xx
-    std::string sign;
-    size_t p = 0;
-    if (sci[p] == '-') {
-        sign = "-";
-        ++p;
-    }
-    const size_t epos = sci.find('e');
-    std::string digits;
-    for (size_t k = p; k < epos; ++k)
-        if (isDigit(sci[k])) digits += sci[k];
-    const int exponent = std::atoi(sci.c_str() + epos + 1);
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-
-    std::string out = sign;
-    const int intDigits = exponent + 1;
-    if (intDigits <= precision && exponent >= -5) {
+    std::string out = d.negative ? "-" : "";
+    const int exponent = d.exponent;
+    const int count = static_cast<int>(d.digits.size());
+    if (exponent + 1 <= precision && exponent >= -5) {
         if (exponent >= 0) {
-            for (int k = 0; k < intDigits; ++k) out += k < static_cast<int>(digits.size()) ? digits[k] : '0';
-            if (static_cast<int>(digits.size()) > intDigits) {
+            for (int k = 0; k <= exponent; ++k) out += digitAt(d, k);
+            if (count > exponent + 1) {
                 out += separator;
-                out += digits.substr(intDigits);
+                out += d.digits.substr(static_cast<size_t>(exponent + 1));
             }
         } else {
             out += '0';
             out += separator;
             out += std::string(static_cast<size_t>(-exponent - 1), '0');
-            out += digits;
+            out += d.digits;
         }
     } else {
-        out += digits[0];
-        if (digits.size() > 1) {
+        out += d.digits[0];
+        if (count > 1) {
             out += separator;
-            out += digits.substr(1);
+            out += d.digits.substr(1);
         }
         out += 'E';
         if (exponent < 0) out += '-';
@@ -137,11 +181,21 @@ std::string FloatToStrGeneral(long double value, int precision, char separator) 
 std::string FloatToStrFixed(long double value, int decimals, char separator, int minWidth) {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
-    char buf[128];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    std::string out = res.ec == std::errc() ? std::string(buf, res.ptr) : std::string("0");
-    for (char& c : out)
-        if (c == '.') c = separator;
+    if (decimals < 0) decimals = 0;
+    DecimalDigits d = toDecimal(value);
+    roundTo(d, d.exponent + 1 + decimals);
+    // A value that rounds to zero is written without a sign.
+    std::string out = d.negative && !d.digits.empty() ? "-" : "";
+    const int exponent = d.digits.empty() ? 0 : d.exponent;
+    if (exponent < 0) {
+        out += '0';
+    } else {
+        for (int k = 0; k <= exponent; ++k) out += digitAt(d, k);
+    }
+    if (decimals > 0) {
+        out += separator;
+        for (int k = 1; k <= decimals; ++k) out += digitAt(d, exponent + k);
+    }
     if (static_cast<int>(out.size()) < minWidth) out.insert(0, static_cast<size_t>(minWidth) - out.size(), ' ');
     return out;
 }

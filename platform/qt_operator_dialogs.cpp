@@ -44,31 +44,31 @@ std::string QtOperatorDialogs::toQtFilter(const std::string& filter) {
     return out.join(QStringLiteral(";;")).toStdString();
 }
 
-static QFileDialog* makeDialog(QWidget* parent, const FileDialogOptions& o, QFileDialog::AcceptMode mode) {
-    auto* dlg = new QFileDialog(parent, q(o.title));
-    dlg->setAcceptMode(mode);
-    dlg->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    if (!o.filter.empty()) dlg->setNameFilters(q(QtOperatorDialogs::toQtFilter(o.filter)).split(QStringLiteral(";;")));
-    if (!o.defaultExtension.empty()) dlg->setDefaultSuffix(q(o.defaultExtension));
-    if (!o.initialFolder.empty() && QFileInfo(q(o.initialFolder)).isDir()) dlg->setDirectory(q(o.initialFolder));
-    if (!o.confirmOverwrite) dlg->setOption(QFileDialog::DontConfirmOverwrite, true);
-    return dlg;
+namespace {
+
+// The dialog lives on the stack for the one choice it serves.
+std::optional<std::string> chooseFile(QWidget* parent, const FileDialogOptions& o, QFileDialog::AcceptMode mode) {
+    QFileDialog dlg(parent, q(o.title));
+    dlg.setAcceptMode(mode);
+    dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!o.filter.empty()) dlg.setNameFilters(q(QtOperatorDialogs::toQtFilter(o.filter)).split(QStringLiteral(";;")));
+    if (!o.defaultExtension.empty()) dlg.setDefaultSuffix(q(o.defaultExtension));
+    if (!o.initialFolder.empty() && QFileInfo(q(o.initialFolder)).isDir()) dlg.setDirectory(q(o.initialFolder));
+    // Like a dialog that keeps its name, it offers the file chosen last.
+    if (!o.fileName.empty()) dlg.selectFile(q(o.fileName));
+    if (!o.confirmOverwrite) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+    return QDir::toNativeSeparators(dlg.selectedFiles().first()).toStdString();
 }
 
-static std::optional<std::string> runDialog(QFileDialog* dlg) {
-    std::optional<std::string> result;
-    if (dlg->exec() == QDialog::Accepted && !dlg->selectedFiles().isEmpty())
-        result = QDir::toNativeSeparators(dlg->selectedFiles().first()).toStdString();
-    delete dlg;
-    return result;
-}
+}  // namespace
 
 std::optional<std::string> QtOperatorDialogs::chooseOpenFile(const FileDialogOptions& options) {
-    return runDialog(makeDialog(parent_, options, QFileDialog::AcceptOpen));
+    return chooseFile(parent_, options, QFileDialog::AcceptOpen);
 }
 
 std::optional<std::string> QtOperatorDialogs::chooseSaveFile(const FileDialogOptions& options) {
-    return runDialog(makeDialog(parent_, options, QFileDialog::AcceptSave));
+    return chooseFile(parent_, options, QFileDialog::AcceptSave);
 }
 
 }  // namespace kr3::platform

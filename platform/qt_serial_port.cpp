@@ -26,6 +26,15 @@ std::string PortSettingKey(int comNumber) { return "Ports/Com" + std::to_string(
 QtSerialPort::QtSerialPort(SettingsStore& settings, QObject* parent)
     : QObject(parent), settings_(settings), port_(std::make_unique<QSerialPort>()) {
     connect(port_.get(), &QSerialPort::readyRead, this, &QtSerialPort::takeReceivedBytes);
+    // A device that went away (an unplugged USB adapter, a hung-up terminal)
+    // leaves a dead handle that reports itself readable for ever: QSerialPort
+    // then raises a read error at every turn of the event loop and the CPU
+    // spins. Close it, so that isOpen() tells the truth and the next exchange
+    // opens the device afresh once it is back.
+    connect(port_.get(), &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+        if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError) && port_->isOpen())
+            port_->close();
+    });
 }
 
 QtSerialPort::~QtSerialPort() {

@@ -149,7 +149,9 @@ void TransducerLink::RunExchange(FrameBuffer& frame, uint8_t count) {
 
     RxFrame.fill(0);
 
-    if (PortOpen == 0) {
+    // A port kept open after a failed send is used again as it is, unless it
+    // has gone away meanwhile (its driver closes a device that vanished).
+    if (PortOpen == 0 || !port_.isOpen()) {
         if (PortChanged == 1) port_.close();
         if (!OpenPort()) {
             SetExchangeError(1);

@@ -47,6 +47,7 @@ inline constexpr const char* kCannotOpenPortText = "Není možno inicializovat C
 inline constexpr const char* kCannotSendText = "Chyba na portu PC, nelze poslat data pres port !";
 inline constexpr const char* kNoReplyText = "Nepřišla odpověď od převodníku !";
 
+// The port, settings, dialogs and UI given to the constructor must outlive the link.
 class TransducerLink : public QObject {
     Q_OBJECT
 public:

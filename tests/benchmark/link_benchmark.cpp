@@ -6,6 +6,9 @@
 // port with the real timings. It prints
 //   exchange ratio: R   the median of exchange time / (wire bytes both ways x 11 / 2400 s + 0.051 s)
 //   cpu share: S        this process's CPU time over the run / the run's wall time
+//   read ratio: R       whole configuration reads ("Přečíst z převodníku" on the
+//                       offscreen main window): median read time / the sum of its
+//                       exchanges' bounds (configuration_read_benchmark.cpp)
 // The simulator's own CPU time is not counted: it is another process.
 
 #include <poll.h>
@@ -14,6 +17,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -28,6 +32,8 @@
 #include "platform/scripted_dialogs.h"
 #include "platform/settings_store.h"
 #include "transducer_link/transducer_link.h"
+
+#include "configuration_read_benchmark.h"
 
 namespace {
 
@@ -128,7 +134,9 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The configuration reads run the main window (offscreen unless told otherwise).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const std::string tool = argc > 1 ? argv[1] : KR3_SIMULATOR_TOOL;
 
     SimulatorProcess simulator(tool);
@@ -188,5 +196,6 @@ int main(int argc, char** argv) {
     if (failures) std::printf("failed exchanges: %d of %zu\n", failures, samples.size());
     std::printf("exchange ratio: %.3f\n", Median(ratios));
     std::printf("cpu share: %.3f\n", cpu / wall);
-    return failures ? 1 : 0;
+    const int readFailures = kr3::benchmark::ReportConfigurationReads(*simulator.devicePath(), WireBound);
+    return failures || readFailures ? 1 : 0;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <functional>
@@ -122,6 +123,20 @@ TEST_F(ExitHandlers, HandlerPutsTheFocusBack) {
     PressTab();
     EXPECT_EQ(pocatekRuns, 2) << "the next exit runs the handler again";
     EXPECT_EQ(konecRuns, 0);
+}
+
+// The field has finished its own focus-out (its editing-finished signal, the
+// selection) before the handler looks at it.
+TEST_F(ExitHandlers, FieldFinishesItsFocusOutFirst) {
+    std::vector<std::string> order;
+    QObject::connect(w().Pocatek, &QLineEdit::editingFinished, [&order] { order.push_back("editingFinished"); });
+    w().exitHandlers().watch(w().Pocatek, [&order] { order.push_back("handler"); });
+    ASSERT_TRUE(ClickInto(w().Pocatek));
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+    QApplication::sendEvent(w().Pocatek, &key);
+    ASSERT_EQ(w().Pocatek->text(), QStringLiteral("5"));
+    PressTab();
+    EXPECT_EQ(order, (std::vector<std::string>{"editingFinished", "handler"}));
 }
 
 // Two fields that both refuse and take the focus back must not play ping-pong:

@@ -345,25 +345,21 @@ TEST_F(StartState, AcceleratorsOfTheTransducerButtons) {
     console::TForm1& w = app.form1();
     EXPECT_EQ(w.Precist->shortcut(), QKeySequence(Qt::ALT | Qt::Key_P));
     EXPECT_EQ(w.Poslat->shortcut(), QKeySequence(Qt::ALT | Qt::Key_U));
+    // The keys reach the buttons as they reach them from the keyboard (a button
+    // shows itself pressed and clicks a moment later).
+    ASSERT_TRUE(ClickInto(w.Pocatek));
+    for (QPushButton* button : {w.Precist, w.Poslat}) {
+        ASSERT_FALSE(button->isDown());
+        PressShortcut(w, button->shortcut());
+        EXPECT_TRUE(button->isDown()) << button->objectName().toStdString();
+        button->setDown(false);
+    }
     // No other control of the tab claims either key.
     for (QAbstractButton* b : w.TabSheet1->findChildren<QAbstractButton*>()) {
         if (b == w.Precist || b == w.Poslat) continue;
         EXPECT_NE(b->shortcut(), w.Precist->shortcut()) << b->objectName().toStdString();
         EXPECT_NE(b->shortcut(), w.Poslat->shortcut()) << b->objectName().toStdString();
     }
-}
-
-// Controls of workflows that come later are wired and do nothing yet: no
-// message, no exchange.
-TEST_F(StartState, PendingHandlersAreSilent) {
-    console::TForm1& w = app.form1();
-    for (QPushButton* b : {w.Precist, w.Poslat, w.Ulosoub, w.ctisoub, w.ButMeas, w.Prec_Pozn, w.Uloz_Pozn,
-                           w.ButMeasLowCal, w.ButMeasHighCal, w.ButAcount, w.Button1}) {
-        b->click();
-        ProcessEvents();
-        EXPECT_TRUE(app.dialogs.events().empty()) << b->objectName().toStdString();
-    }
-    EXPECT_TRUE(port.calls().empty());
 }
 
 // The registry value "ComPort" at start: only the exact names select a port;

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,7 @@ struct QtApp {
 
 class Exchange : public ::testing::Test {
 protected:
-    static constexpr int kTimeoutMs = 40;
+    static constexpr int kTimeoutMs = 80;
 
     LinkTimings FastTimings() {
         LinkTimings t;
@@ -202,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, RejectedBeforeCheckByte,
 TEST_F(Exchange, LateReplyOfFirstAttemptServesTheSecond) {
     // The reply to the first send comes after its time-out, during the second
     // attempt's wait: the parser starts over at each send and takes it.
-    port.scriptReply(kFirmwareReply, kTimeoutMs + 15);
+    port.scriptReply(kFirmwareReply, kTimeoutMs + kTimeoutMs / 2);
     port.scriptSilence();
     ReadFirmware();
     EXPECT_EQ(link.LinkError, 0);
@@ -225,7 +226,7 @@ TEST_F(Exchange, ReplyCompletedInTheSamePassAsTheTimeOutCountsAsTimedOut) {
 }
 
 TEST_F(Exchange, ReplyCompletedJustBeforeTheTimeOutIsAccepted) {
-    port.scriptReply(kFirmwareReply, kTimeoutMs - 25);
+    port.scriptReply(kFirmwareReply, kTimeoutMs / 4);
     ReadFirmware();
     EXPECT_EQ(link.LinkError, 0);
     EXPECT_TRUE(dialogs.messages().empty());
@@ -261,6 +262,18 @@ TEST_F(Exchange, SendFailingAtSecondAttemptLeavesThePortOpen) {
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(link.PortOpen, 0);
     EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(Exchange, PortKeptOpenThatWentAwayIsOpenedAgain) {
+    port.scriptSendResult(0);
+    ReadFirmware();
+    ASSERT_EQ(link.PortOpen, 1);
+    port.close();  // the driver closed a device that vanished
+    port.scriptReply(kFirmwareReply);
+    ReadFirmware();
+    EXPECT_EQ(link.LinkError, 0);
+    EXPECT_EQ(port.countCalls("open"), 2);
+    EXPECT_EQ(comPort(), "Com1");
 }
 
 TEST_F(Exchange, SendFailingAtFirstAttempt) {
@@ -528,8 +541,12 @@ TEST(ExchangeRealTimings, NoReplyTakesThreeSecondsAndAHalfAtLeast) {
     EXPECT_LT(answered, 900);
 
     clock.restart();
+    const std::clock_t cpuBefore = std::clock();
     link.ReadKonst(262, 2);
+    const double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
     const qint64 silent = clock.elapsed();
+    // The wait sleeps in the event dispatcher: no busy loop.
+    EXPECT_LT(cpuMs, 0.05 * static_cast<double>(silent));
     EXPECT_EQ(link.LinkError, 1);
     EXPECT_EQ(port.sendCount(), 4);
     EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNoReply});

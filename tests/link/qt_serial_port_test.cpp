@@ -43,6 +43,11 @@ public:
     Pty& operator=(const Pty&) = delete;
 
     const std::string& path() const { return path_; }
+    // The device goes away: the port's side hangs up.
+    void closeMaster() {
+        ::close(master_);
+        master_ = -1;
+    }
     int slave() const { return slave_; }
     void write(const Bytes& bytes) const {
         ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -162,6 +167,16 @@ TEST_F(QtSerialPortOnPty, OpenedExclusively) {
         EXPECT_TRUE(other.isOpen()) << other.lastError();
         other.close();
     }
+}
+
+TEST_F(QtSerialPortOnPty, DeviceThatGoesAwayLeavesThePortClosed) {
+    port.open(2);
+    ASSERT_TRUE(port.isOpen());
+    pty.closeMaster();
+    SpinUntil([&] { return !port.isOpen(); }, 1000);
+    EXPECT_FALSE(port.isOpen());
+    const uint8_t b = 0;
+    EXPECT_EQ(port.sendBytes(&b, 1), 0);
 }
 
 TEST_F(QtSerialPortOnPty, OpeningAnOpenPortDoesNothing) {

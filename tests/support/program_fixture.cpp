@@ -79,4 +79,15 @@ void PressTab(bool backwards) {
     ProcessEvents();
 }
 
+void PressShortcut(QWidget& window, const QKeySequence& keys) {
+    if (keys.isEmpty()) return;
+    const QKeyCombination combination = keys[0];
+    const QString text = QKeySequence(combination.key()).toString().toLower();
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+    QKeyEvent press(QEvent::KeyPress, combination.key(), combination.keyboardModifiers(), text);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, combination.key(), combination.keyboardModifiers(), text);
+    QCoreApplication::sendEvent(target, &release);
+}
+
 }  // namespace kr3::test

@@ -4,6 +4,7 @@
 // small moves a GUI test makes as the operator would.
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QString>
 #include <QWidget>
 
@@ -73,5 +74,8 @@ void ProcessEvents();
 bool ClickInto(QWidget* target);
 // The operator presses Tab (or Shift+Tab) in the field that has the focus.
 void PressTab(bool backwards = false);
+// The operator presses a key combination (an accelerator such as Alt+P) in the
+// active window `window`, the way the keyboard delivers it, shortcuts included.
+void PressShortcut(QWidget& window, const QKeySequence& keys);
 
 }  // namespace kr3::test

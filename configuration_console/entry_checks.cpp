@@ -1,0 +1,227 @@
+// Checks of the "Konfigurace" entries, run when the operator leaves a field and
+// again by the write and the configuration file. They are warnings: a refused
+// entry gets its message and the focus back, but the typed text and the number
+// taken from it stay in use; only Testvyplneni stops its caller.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "configuration_console/entry_rules.h"
+#include "configuration_console/main_window.h"
+#include "linearization/points_dialog.h"
+#include "platform/number_text.h"
+
+namespace kr3::console {
+
+namespace {
+
+std::string textOf(const QLineEdit* field) { return field->text().toStdString(); }
+std::string textOf(const QComboBox* field) { return field->currentText().toStdString(); }
+void setTextOf(QComboBox* field, const std::string& text) { field->setEditText(QString::fromStdString(text)); }
+
+// The number of a range or damping field, or nothing when the text is none.
+std::optional<long double> numberOf(const std::string& text) {
+    try {
+        return platform::StrToFloat(text);
+    } catch (const platform::ConversionError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void TForm1::UpravaFormatu(std::string& text) {
+    DotDecimalLocale = ProbeDotDecimalLocale();
+    text = RewriteSeparators(std::move(text), DotDecimalLocale);
+}
+
+void TForm1::vyber_souboru() {
+    if (Form4) Form4->vyber_souboru();
+}
+
+// --- Linearization choice ---
+
+void TForm1::LinearizaceChange() {
+    // The first letter decides: the text is completed as soon as it is typed.
+    const std::string completed = CompleteLinearizationChoice(textOf(Linearizace));
+    if (completed != textOf(Linearizace)) setTextOf(Linearizace, completed);
+    // The list's current item follows the text. Otherwise the combo box, on
+    // losing the focus (to the file dialog, or the operator's Tab), would find
+    // the text among its items and "activate" it, running this handler a
+    // second time and offering the file dialog again.
+    if (const int item = Linearizace->findText(Linearizace->currentText()); item >= 0)
+        Linearizace->setCurrentIndex(item);
+
+    switch (ClassifyLinearizationChoice(textOf(Linearizace))) {
+        case LinearizationChoice::Linearized:
+        case LinearizationChoice::Unlinearized:
+            Label4->setText(QStringLiteral("Měřicí rozsah výstupu"));
+            return;
+        case LinearizationChoice::FromFile:
+            Label4->setText(QStringLiteral("Měřicí rozsah po linearizaci"));
+            // The range is now in the units of the file's required values.
+            Label8->clear();
+            Label9->clear();
+            vyber_souboru();
+            if (Lin.FileOk == 0) {
+                // No usable file: the choice is withdrawn, and from now on it
+                // can only be typed.
+                Linearizace->clear();
+                Linearizace->setEditText(QString());
+            }
+            LinearizationFileChosen = 1;
+            return;
+        case LinearizationChoice::Invalid:
+            Linearizace->setEditText(QString());
+            dialogs().showMessage("špatně zadaný způsob linearizace");
+            return;
+    }
+}
+
+// --- Range ---
+
+void TForm1::TestMez() {
+    StartOutOfRange = 0;
+    EndOutOfRange = 0;
+    if (textOf(Linearizace) == kFromFile) {
+        // The unit of the required values is not known: the unit labels are
+        // empty for this choice, and so is the unit of the messages.
+        RangeUnitText.clear();
+        const std::optional<AllowedInterval> file = PointFileInterval(Lin);
+        // With no point loaded there is no interval of required values to
+        // hold the range to: nothing is out of range, and the interval stays
+        // as it was. The write then reports the missing points.
+        if (!file) return;
+        AllowedLow = file->low;
+        AllowedHigh = file->high;
+    } else {
+        // The other choices are held to the input's span again, whatever file
+        // a check made with "ze souboru" took the interval from.
+        AllowedLow = kInputInterval.low;
+        AllowedHigh = kInputInterval.high;
+        RangeUnitText = std::string(kInputUnit);
+    }
+    TestMez1();
+}
+
+void TForm1::TestMez1() {
+    const AllowedInterval interval{AllowedLow, AllowedHigh};
+    AllowedReversed = IntervalReversed(interval);
+    if (!Pocatek->text().isEmpty() && OutsideInterval(RangeStart, interval)) StartOutOfRange = 1;
+    if (!Konec->text().isEmpty() && OutsideInterval(RangeEnd, interval)) EndOutOfRange = 1;
+}
+
+void TForm1::TestRozpeti() {
+    SpanTooSmall = 0;
+    if (Pocatek->text().isEmpty() || Konec->text().isEmpty()) return;
+    SpanTooSmall = SpanBelowMinimum(RangeStart, RangeEnd, MinimumSpan) ? 1 : 0;
+}
+
+namespace {
+
+struct RangeFieldTexts {
+    const char* conversionError;
+    const char* intervalBegins;
+};
+constexpr RangeFieldTexts kStartTexts{"Špatně zadaná dolní mez.", "Dolní hodnota rozsahu musí být v intervalu "};
+constexpr RangeFieldTexts kEndTexts{"Špatně zadaná horní mez", "Horní hodnota rozsahu musí být v intervalu "};
+
+// PocatekExit and KonecExit: the same steps on their own field, number, flag
+// and texts. Each refusal puts the focus back, and the later tests still run
+// on the number in use, so one exit may show up to three messages.
+void rangeFieldExit(TForm1& w, QLineEdit* field, long double& value, const uint8_t& outOfRange,
+                    const RangeFieldTexts& texts) {
+    if (field->text().isEmpty()) return;
+    std::string text = textOf(field);
+    w.UpravaFormatu(text);
+    field->setText(QString::fromStdString(text));
+    if (const std::optional<long double> number = numberOf(text)) {
+        value = *number;
+    } else {
+        w.dialogs().showMessage(texts.conversionError);
+        field->setFocus();
+    }
+    w.TestMez();
+    if (outOfRange == 1) {
+        w.dialogs().showMessage(IntervalMessage(texts.intervalBegins, {w.AllowedLow, w.AllowedHigh}, w.RangeUnitText));
+        field->setFocus();
+    }
+    w.TestRozpeti();
+    if (w.SpanTooSmall == 1) {
+        w.dialogs().showMessage(SpanMessage(w.MinimumSpan, w.RangeUnitText));
+        field->setFocus();
+    }
+}
+
+}  // namespace
+
+void TForm1::PocatekExit() { rangeFieldExit(*this, Pocatek, RangeStart, StartOutOfRange, kStartTexts); }
+
+void TForm1::KonecExit() { rangeFieldExit(*this, Konec, RangeEnd, EndOutOfRange, kEndTexts); }
+
+// --- Fault current ---
+
+void TForm1::ChybProudExit() {
+    const std::string text = textOf(ChybProud);
+    // An empty choice is the completeness test's business.
+    if (text.empty() || IsFaultCurrentChoice(text)) return;
+    dialogs().showMessage("Špatně zadaná volba chybového proudu");
+    ChybProud->setEditText(QString());
+    ChybProud->setFocus();
+}
+
+// --- Damping ---
+
+void TForm1::TlumeniExit() {
+    if (Tlumeni->text().isEmpty()) return;
+    std::string text = textOf(Tlumeni);
+    UpravaFormatu(text);
+    Tlumeni->setText(QString::fromStdString(text));
+    if (const std::optional<long double> number = numberOf(text)) {
+        DampingTime = *number;
+    } else {
+        // The time constant in use stays, and the coefficient follows it.
+        dialogs().showMessage("špatně zadaná časová konstanta tlumení");
+        Tlumeni->setFocus();
+    }
+    if (DampingTimeOutOfLimits(DampingTime)) {
+        dialogs().showMessage("Povolená mez pro konstantu tlumení je 0.1 až 100 s");
+        Tlumeni->setFocus();
+    }
+    DampingTimeSingle = static_cast<float>(DampingTime);
+    FilterCoefficient = DampingFilterCoefficient(DampingTime);
+}
+
+// --- Completeness ---
+
+void TForm1::Testvyplneni() {
+    struct Required {
+        bool missing;
+        const char* message;
+        QWidget* focus;  // nothing: the focus stays where it is
+    };
+    const bool fromFile = textOf(Linearizace) == kFromFile;
+    const Required tests[] = {
+        {Linearizace->currentText().isEmpty(), "Není zadán způsob linearizace",
+         Linearizace->isEnabled() ? Linearizace : nullptr},
+        {Pocatek->text().isEmpty(), "Není zadána dolní mez rozsahu", Pocatek},
+        {Konec->text().isEmpty(), "Není zadána horní mez rozsahu", Konec},
+        {Tlumeni->text().isEmpty(), "Není zadána časová konstanta tlumení", Tlumeni},
+        {ChybProud->currentText().isEmpty(), "Není zadána volba chybového proudu", ChybProud},
+        {fromFile && OpenDialog1.fileName.empty(), "Není vybrán soubor pro linearizaci.", nullptr},
+    };
+    for (const Required& test : tests) {
+        if (!test.missing) continue;
+        dialogs().showMessage(test.message);
+        if (test.focus) test.focus->setFocus();
+        EntryIncomplete = 1;
+        return;
+    }
+}
+
+}  // namespace kr3::console

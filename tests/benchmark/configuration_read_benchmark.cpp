@@ -1,0 +1,170 @@
+// Whole configuration reads for link_benchmark: "Přečíst z převodníku" pressed
+// as the operator presses it, on the whole program (offscreen window, scripted
+// dialogs, the real link, serial port and timings) against the paced simulated
+// transducer. Each read's time is set against its wire-time bound: the sum,
+// over the exchanges the read made, of the bound of one exchange as the
+// exchange ratio computes it from the bytes that went over the line.
+
+#include "configuration_read_benchmark.h"
+
+#include <QCoreApplication>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <algorithm>
+#include <utility>
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "configuration_console/main_window.h"
+#include "configuration_console/program.h"
+#include "platform/qt_serial_port.h"
+#include "platform/scripted_dialogs.h"
+#include "platform/settings_store.h"
+#include "transducer_link/device_float.h"
+#include "transducer_link/memory_map.h"
+
+namespace kr3::benchmark {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The serial port with a count of the bytes of each exchange: a send opens a
+// new exchange's record (a repeated attempt would open another), received
+// bytes go to the record of the exchange that sent last.
+class CountingPort : public platform::SerialPort {
+public:
+    explicit CountingPort(platform::SettingsStore& settings) : inner_(settings) {
+        inner_.onReceiveData = [this](const uint8_t* data, int size) {
+            if (!exchanges_.empty()) exchanges_.back().replyBytes += size;
+            deliver(data, size);
+        };
+    }
+    void open(int comNumber) override { inner_.open(comNumber); }
+    bool isOpen() const override { return inner_.isOpen(); }
+    int sendBytes(const uint8_t* data, int count) override {
+        exchanges_.push_back({count, 0});
+        return inner_.sendBytes(data, count);
+    }
+    void setDTR(bool on) override { inner_.setDTR(on); }
+    void setRTS(bool on) override { inner_.setRTS(on); }
+    void close() override { inner_.close(); }
+
+    struct Counted {
+        int requestBytes;
+        int replyBytes;
+    };
+    std::vector<Counted> takeExchanges() { return std::exchange(exchanges_, {}); }
+
+private:
+    platform::QtSerialPort inner_;
+    std::vector<Counted> exchanges_;
+};
+
+void WriteBlock(link::TransducerLink& transducer, uint16_t address, const std::vector<uint8_t>& bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) transducer.TxData[1 + i] = bytes[i];
+    transducer.PrepareCommand("WriteEEPROM", address, static_cast<uint8_t>(bytes.size()));
+    transducer.SendCommand();
+}
+
+std::vector<uint8_t> Real(float value) {
+    const link::DeviceFloat bytes = link::EncodeDeviceFloat(value);
+    return {bytes.begin(), bytes.end()};
+}
+
+// A thermocouple K transducer, so that every read also runs both searches of
+// the inverse characteristic: written over the link before the measurement,
+// in the frames the program's own write uses.
+bool PrepareTransducer(link::TransducerLink& transducer) {
+    namespace ee = link::eeprom;
+    std::vector<uint8_t> storedRange{0x3A};
+    for (float value : {0.020644F, -0.000778F, 0.0042844F}) {  // end about 500 °C, start about -20 °C, a fifth
+        const std::vector<uint8_t> real = Real(value);
+        storedRange.insert(storedRange.end(), real.begin(), real.end());
+    }
+    std::vector<uint8_t> note(ee::kUserNoteWriteFrameLength, ' ');
+    const std::string label = "benchmark";
+    std::copy(label.begin(), label.end(), note.begin());
+
+    const std::vector<std::pair<uint16_t, std::vector<uint8_t>>> blocks{
+        {ee::ConfigurationBytesTransfer.address, {ee::kConfigurationByte400, 1, 0x34, ee::kConfigurationByte403}},
+        {ee::DampingTimeTransfer.address, Real(1.0F)},
+        {ee::StoredRangeWrite.address, storedRange},
+        {ee::TypeBytesTransfer.address, {0x3A, 16, 1, 2}},
+        {ee::UserNoteWrite(0).address, note},
+        {ee::UserNoteWrite(1).address, std::vector<uint8_t>(ee::kUserNoteWriteFrameLength, ' ')},
+        {ee::UserNoteWrite(2).address, std::vector<uint8_t>(ee::kUserNoteWriteFrameLength, ' ')},
+    };
+    for (const auto& [address, bytes] : blocks) {
+        WriteBlock(transducer, address, bytes);
+        if (transducer.LinkError != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ReadRun RunConfigurationReads(const std::string& devicePath, int reads, const WireBoundFunction& wireBound) {
+    ReadRun run;
+    platform::MemorySettingsStore settings;
+    settings.setValue("Ports/Com1", devicePath);
+    platform::ScriptedDialogs dialogs;
+    CountingPort port(settings);
+    console::Program program(settings, dialogs, port, link::LinkTimings{});
+    console::TForm1& window = program.form1();
+    if (!PrepareTransducer(program.form2())) {
+        run.failures = reads;
+        return run;
+    }
+
+    for (int i = 0; i < reads; ++i) {
+        port.takeExchanges();
+        dialogs.clear();
+        const auto started = Clock::now();
+        window.Precist->click();
+        const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+        QCoreApplication::processEvents();
+
+        double bound = 0;
+        const std::vector<CountingPort::Counted> exchanges = port.takeExchanges();
+        for (const CountingPort::Counted& e : exchanges) bound += wireBound(e.requestBytes, e.replyBytes);
+        const bool complete = window.Prenos->value() == 100 && dialogs.events().empty();
+        if (!complete || exchanges.empty()) {
+            ++run.failures;
+            continue;
+        }
+        run.samples.push_back({seconds, bound, static_cast<int>(exchanges.size())});
+    }
+    return run;
+}
+
+int ReportConfigurationReads(const std::string& devicePath, const WireBoundFunction& wireBound) {
+    constexpr int kReads = 9;
+    const ReadRun run = RunConfigurationReads(devicePath, kReads, wireBound);
+    if (run.samples.empty()) {
+        std::printf("configuration read: no read completed (%d failed)\n", run.failures);
+        return run.failures > 0 ? run.failures : 1;
+    }
+    std::vector<double> ratios, times;
+    for (const ReadSample& s : run.samples) {
+        ratios.push_back(s.ratio());
+        times.push_back(s.seconds);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    };
+    const ReadSample& first = run.samples.front();
+    std::printf("configuration read (%d exchanges): median %.1f ms, bound %.1f ms, ratio %.3f (min %.3f, max %.3f)\n",
+                first.exchanges, median(times) * 1000, first.bound * 1000, median(ratios),
+                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+    if (run.failures) std::printf("failed reads: %d of %d\n", run.failures, kReads);
+    std::printf("read ratio: %.3f\n", median(ratios));
+    return run.failures;
+}
+
+}  // namespace kr3::benchmark

@@ -1,0 +1,108 @@
+#include "e2e/console_on_simulator.h"
+
+#include <QLineEdit>
+#include <QTimer>
+
+#include <ostream>
+
+#include "configuration_console/main_window.h"
+#include "simulator/sim_image.h"
+#include "support/link_on_simulator.h"
+
+namespace kr3::test {
+
+link::LinkTimings ConsoleTestTimings() {
+    link::LinkTimings timings = FastLinkTimings();
+    timings.replyTimeoutMs = 200;
+    return timings;
+}
+
+std::ostream& operator<<(std::ostream& os, const Wire& wire) {
+    return os << wire.command << ' ' << wire.address << '/' << int(wire.length);
+}
+
+HookedPort::HookedPort(platform::SettingsStore& settings) : inner_(settings) {
+    inner_.onReceiveData = [this](const uint8_t* data, int size) { deliver(data, size); };
+}
+
+int HookedPort::sendBytes(const uint8_t* data, int count) {
+    int sent = 0;
+    if (damageSend && count > 0 && damageSend(sends_)) {
+        std::vector<uint8_t> damaged(data, data + count);
+        damaged.back() = static_cast<uint8_t>(~damaged.back());
+        sent = inner_.sendBytes(damaged.data(), count);
+    } else {
+        sent = inner_.sendBytes(data, count);
+    }
+    if (afterSend) afterSend(sends_);
+    ++sends_;
+    return sent;
+}
+
+ConsoleOnSimulator::ConsoleOnSimulator(link::LinkTimings timings) {
+    fixture = std::make_unique<ProgramFixture>();
+    fixture->settings.setValue("Ports/Com1", sim.devicePath());
+    port = std::make_unique<HookedPort>(fixture->settings);
+    port->afterSend = [this](int send) {
+        sendsSeen_ = send + 1;
+        if (onSend) onSend(send - sendBase_);
+    };
+    fixture->start(*port, timings);
+    QObject::connect(form().Prenos, &QProgressBar::valueChanged, [this](int value) { progress.push_back(value); });
+}
+
+ConsoleOnSimulator::~ConsoleOnSimulator() {
+    // The program holds the port: it goes first.
+    fixture.reset();
+    port.reset();
+}
+
+std::vector<Wire> ConsoleOnSimulator::wire() const {
+    std::vector<Wire> result;
+    for (const sim::Exchange& exchange : sim.exchanges())
+        result.push_back({exchange.name, exchange.address, exchange.length});
+    return result;
+}
+
+bool ConsoleOnSimulator::allRequestsValid() const {
+    for (const sim::Exchange& exchange : sim.exchanges())
+        if (!exchange.valid || !exchange.complete) return false;
+    return true;
+}
+
+void ConsoleOnSimulator::dropRepliesWhen(std::function<bool(const sim::Exchange&)> match) {
+    sim.injectFaultWhen(std::move(match), sim::Fault::NoReply, 0);
+}
+
+void ConsoleOnSimulator::dropRepliesTo(uint32_t address) {
+    dropRepliesWhen([address](const sim::Exchange& e) { return e.address == address; });
+}
+
+void ConsoleOnSimulator::setFloat(uint16_t address, float value) {
+    const auto bytes = sim::EncodeDeviceFloat(value);
+    sim.setEeprom(address, {bytes.begin(), bytes.end()});
+}
+
+void ConsoleOnSimulator::setNote(const std::string& utf8) {
+    std::vector<uint8_t> bytes = *sim::EncodeText1250(utf8);
+    bytes.resize(60, ' ');
+    sim.setEeprom(512, bytes);
+}
+
+void ConsoleOnSimulator::whileWaitingFor(int send, std::function<void()> action) {
+    onSend = [send, action](int sent) {
+        // A zero timer runs from the first pass of the link's nested event
+        // loop: the request is out and the exchange waits for its reply.
+        if (sent == send) QTimer::singleShot(0, action);
+    };
+}
+
+void ConsoleOnSimulator::clearRecords() {
+    sim.clearExchanges();
+    dialogs().clear();
+    form().Prenos->setValue(100);
+    progress.clear();
+    sendBase_ = sendsSeen_;
+}
+
+}  // namespace kr3::test

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct RoundTrip {
     int curve;
     long double celsius;
 };
+void PrintTo(const RoundTrip& row, std::ostream* os) {
+    *os << "curve " << row.curve << " at " << static_cast<double>(row.celsius);
+}
 
 class InverseRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ struct NoteRow {
     std::string bytes;     // the 60 bytes written
     std::string readBack;  // the field after reading them
 };
+void PrintTo(const NoteRow& row, std::ostream* os) { *os << row.label; }
 
 class NoteRoundTrip : public ::testing::TestWithParam<NoteRow> {};
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -146,6 +147,7 @@ struct ImageCase {
     std::function<void(console::TForm1&)> check;  // the variables the read set
     char separator = '.';
 };
+void PrintTo(const ImageCase& row, std::ostream* os) { *os << row.label; }
 
 class ConfigurationReadImages : public ConfigurationRead, public ::testing::WithParamInterface<ImageCase> {};
 
@@ -308,6 +310,7 @@ struct FailureCase {
     std::vector<std::string> messages;
     Shown shown;
 };
+void PrintTo(const FailureCase& row, std::ostream* os) { *os << row.label; }
 
 const Shown kNothingShown{"", "", "", "", "", "0", kOldUnit, kOldUnit, kOldNote};
 
@@ -391,6 +394,7 @@ struct NestedCase {
     int send;           // the read's exchange during whose wait the operator acts
     bool writeNote;     // "Uložit" instead of "Přečíst"
 };
+void PrintTo(const NestedCase& row, std::ostream* os) { *os << row.label; }
 
 class ConfigurationReadWithNotePressed : public ConfigurationRead,
                                          public ::testing::WithParamInterface<NestedCase> {};

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,7 @@ struct NoteCase {
     std::vector<uint8_t> bytes;  // the note area afterwards
     std::string readBack;
 };
+void PrintTo(const NoteCase& row, std::ostream* os) { *os << row.label; }
 
 class UserNoteRoundTrip : public UserNote, public ::testing::WithParamInterface<NoteCase> {};
 
@@ -110,6 +112,7 @@ struct StoredCase {
     std::vector<uint8_t> bytes;
     std::string shown;
 };
+void PrintTo(const StoredCase& row, std::ostream* os) { *os << row.label; }
 
 class UserNoteStored : public UserNote, public ::testing::WithParamInterface<StoredCase> {};
 

@@ -181,16 +181,16 @@ Bytes ForeignAddress() {
     b[3] ^= 0x01;
     return b;
 }
-test::ReplySpec Spec(Bytes data, uint8_t delimiter) {
-    test::ReplySpec spec;
-    spec.data = std::move(data);
-    spec.delimiter = delimiter;
-    return spec;
+test::ReplyShape Shape(Bytes data, uint8_t delimiter) {
+    test::ReplyShape shape;
+    shape.data = std::move(data);
+    shape.delimiter = delimiter;
+    return shape;
 }
-Bytes WrongDelimiter() { return test::BuildReply(Spec({0, 0, 9, 9}, 0x87)); }
-Bytes EchoOfRequest() { return test::BuildReply(Spec({1, 6, 2}, 0x82)); }
+Bytes WrongDelimiter() { return test::BuildReply(Shape({0, 0, 9, 9}, 0x87)); }
+Bytes EchoOfRequest() { return test::BuildReply(Shape({1, 6, 2}, 0x82)); }
 Bytes StopsShort() { return Bytes(kFirmwareReply.begin(), kFirmwareReply.end() - 1); }
-Bytes Overlong() { return test::BuildReply(Spec(Bytes(45, 0x01), 0x86)); }
+Bytes Overlong() { return test::BuildReply(Shape(Bytes(45, 0x01), 0x86)); }
 
 INSTANTIATE_TEST_SUITE_P(Replies, RejectedBeforeCheckByte,
                          ::testing::Values(RejectedEarlyCase{"foreign_address", ForeignAddress()},

@@ -17,7 +17,7 @@ namespace {
 using test::Bytes;
 using test::BuildReply;
 using test::GoodReply;
-using test::ReplySpec;
+using test::ReplyShape;
 
 // The parser's buffers with guard bytes around them, so that a write past
 // either buffer shows up even without the sanitizers.
@@ -63,9 +63,9 @@ Bytes Concat(Bytes a, const Bytes& b) {
 
 // A long reply with N data bytes 1, 2, ... N.
 Bytes LongReplyWithCount(int n) {
-    ReplySpec spec;
-    for (int i = 1; i <= n; ++i) spec.data.push_back(static_cast<uint8_t>(i));
-    return BuildReply(spec);
+    ReplyShape shape;
+    for (int i = 1; i <= n; ++i) shape.data.push_back(static_cast<uint8_t>(i));
+    return BuildReply(shape);
 }
 
 struct StreamCase {
@@ -106,28 +106,28 @@ Bytes WithByte(Bytes b, std::size_t pos, uint8_t value) {
 }
 
 std::vector<StreamCase> StreamCases() {
-    ReplySpec shortSpec;
+    ReplyShape shortSpec;
     shortSpec.preamble = {0xFF};
     shortSpec.delimiter = 0x06;
     shortSpec.address = {0x3C};
     shortSpec.data = {0x01, 0x02, 0x03};
-    ReplySpec shortSpec01 = shortSpec;
+    ReplyShape shortSpec01 = shortSpec;
     shortSpec01.delimiter = 0x01;
-    ReplySpec burst;
+    ReplyShape burst;
     burst.delimiter = 0x81;
     burst.data = {0x00, 0x00, 0x55};
-    ReplySpec noCount;
+    ReplyShape noCount;
     noCount.data = {};
-    ReplySpec delimiterFirst;  // 86 86 addr ...: the first 0x86 is the preamble
+    ReplyShape delimiterFirst;  // 86 86 addr ...: the first 0x86 is the preamble
     delimiterFirst.preamble = {0x86};
     delimiterFirst.data = {0x07, 0x08};
-    ReplySpec echo;  // the request itself coming back
+    ReplyShape echo;  // the request itself coming back
     echo.delimiter = 0x82;
     echo.data = {0x01, 0x06, 0x02};
-    ReplySpec noPreambleFF;  // a single preamble byte of any value
+    ReplyShape noPreambleFF;  // a single preamble byte of any value
     noPreambleFF.preamble = {0x00};
     noPreambleFF.data = {0x09};
-    ReplySpec longestPreamble;  // 20 preamble bytes and a 20-byte read still fit
+    ReplyShape longestPreamble;  // 20 preamble bytes and a 20-byte read still fit
     longestPreamble.preamble = Bytes(20, 0xFF);
     longestPreamble.data = Bytes(22, 0x44);
 

@@ -72,20 +72,20 @@ void ScriptedSerialPort::deliver(const uint8_t* data, int size) {
     });
 }
 
-Bytes BuildReply(const ReplySpec& spec) {
-    Bytes frame = spec.preamble;
+Bytes BuildReply(const ReplyShape& shape) {
+    Bytes frame = shape.preamble;
     const std::size_t delimiterPos = frame.size();
-    frame.push_back(spec.delimiter);
-    const bool shortFrame = spec.delimiter == 0x06 || spec.delimiter == 0x01;
-    if (!spec.address.empty())
-        frame.insert(frame.end(), spec.address.begin(), spec.address.end());
+    frame.push_back(shape.delimiter);
+    const bool shortFrame = shape.delimiter == 0x06 || shape.delimiter == 0x01;
+    if (!shape.address.empty())
+        frame.insert(frame.end(), shape.address.begin(), shape.address.end());
     else if (shortFrame)
         frame.push_back(0x00);
     else
         frame.insert(frame.end(), link::DeviceAddress.begin(), link::DeviceAddress.end());
-    frame.push_back(spec.command);
-    frame.push_back(static_cast<uint8_t>(spec.data.size()));
-    frame.insert(frame.end(), spec.data.begin(), spec.data.end());
+    frame.push_back(shape.command);
+    frame.push_back(static_cast<uint8_t>(shape.data.size()));
+    frame.insert(frame.end(), shape.data.begin(), shape.data.end());
     uint8_t check = 0;
     for (std::size_t i = delimiterPos; i < frame.size(); ++i) check ^= frame[i];
     frame.push_back(check);
@@ -93,11 +93,11 @@ Bytes BuildReply(const ReplySpec& spec) {
 }
 
 Bytes GoodReply(const Bytes& payload, uint8_t command) {
-    ReplySpec spec;
-    spec.command = command;
-    spec.data = {0x00, 0x00};
-    spec.data.insert(spec.data.end(), payload.begin(), payload.end());
-    return BuildReply(spec);
+    ReplyShape shape;
+    shape.command = command;
+    shape.data = {0x00, 0x00};
+    shape.data.insert(shape.data.end(), payload.begin(), payload.end());
+    return BuildReply(shape);
 }
 
 ScriptedSerialPort::Reply OneBytePerDelivery(const Bytes& bytes, int firstMs, int gapMs) {

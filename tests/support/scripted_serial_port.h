@@ -79,14 +79,14 @@ private:
 
 // A reply frame as the transducer sends it: preamble, delimiter, address,
 // command, count, data, check byte. `data` starts with the two status bytes.
-struct ReplySpec {
+struct ReplyShape {
     Bytes data;
     uint8_t command = 0x71;
     uint8_t delimiter = 0x86;
     Bytes preamble{0xFF, 0xFF};
     Bytes address;  // empty: the link's DeviceAddress (a long frame) or one byte 0 (short)
 };
-Bytes BuildReply(const ReplySpec& spec);
+Bytes BuildReply(const ReplyShape& shape);
 // A long reply with status bytes 0, 0 followed by the payload.
 Bytes GoodReply(const Bytes& payload, uint8_t command = 0x71);
 

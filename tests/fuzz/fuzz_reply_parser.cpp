@@ -7,36 +7,14 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "support/guarded_receiver.h"
 #include "transducer_link/reply_parser.h"
 
 namespace {
 
 using namespace kr3::link;
 
-constexpr uint8_t kGuard = 0x5A;
-
-struct Receiver {
-    std::array<uint8_t, 8> guard0;
-    FrameBuffer RxFrame{};
-    std::array<uint8_t, 8> guard1;
-    RxDataBuffer RxData{};
-    std::array<uint8_t, 8> guard2;
-    uint8_t RxPos = 0;
-    uint8_t LinkError = 0;
-    uint8_t ReplyComplete = 0;
-    TCircleCharBuffer queue{&RxPos};
-    ReplyParser parser{ReplyBuffers{RxFrame, RxPos, RxData, LinkError, ReplyComplete}};
-    Receiver() {
-        guard0.fill(kGuard);
-        guard1.fill(kGuard);
-        guard2.fill(kGuard);
-    }
-    bool intact() const {
-        for (std::size_t i = 0; i < 8; ++i)
-            if (guard0[i] != kGuard || guard1[i] != kGuard || guard2[i] != kGuard) return false;
-        return true;
-    }
-};
+using Receiver = kr3::test::GuardedReceiver;
 
 void Check(bool condition) {
     if (!condition) std::abort();
@@ -61,10 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if ((control & 0x7F) == 0x7F) r.queue.Clear();
         std::size_t n = static_cast<std::size_t>(control & 0x7F) * 3;
         if (n > size - pos) n = size - pos;
-        ReceiveDelivery(r.queue, r.parser, data + pos, static_cast<int32_t>(n));
+        r.deliver(data + pos, static_cast<int32_t>(n));
         pos += n;
 
-        Check(r.intact());
+        Check(r.guardsIntact());
         Check(r.RxPos <= kFrameSize);
         Check(r.ReplyComplete <= 1 && r.LinkError <= 1);
         Check(r.queue.IsEmpty());  // every delivery is taken out in full

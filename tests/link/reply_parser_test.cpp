@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/serial_port.h"
+#include "support/guarded_receiver.h"
 #include "support/scripted_serial_port.h"
 #include "transducer_link/reply_parser.h"
 
@@ -19,31 +20,10 @@ using test::BuildReply;
 using test::GoodReply;
 using test::ReplyShape;
 
-// The parser's buffers with guard bytes around them, so that a write past
-// either buffer shows up even without the sanitizers.
-struct Receiver {
-    static constexpr uint8_t kGuard = 0xA5;
-    std::array<uint8_t, 16> guardBefore;
-    FrameBuffer RxFrame{};
-    std::array<uint8_t, 16> guardBetween;
-    RxDataBuffer RxData{};
-    std::array<uint8_t, 16> guardAfter;
-    uint8_t RxPos = 0;
-    uint8_t LinkError = 0;
-    uint8_t ReplyComplete = 0;
-    TCircleCharBuffer queue{&RxPos};
-    ReplyParser parser{ReplyBuffers{RxFrame, RxPos, RxData, LinkError, ReplyComplete}};
-
-    Receiver() {
-        guardBefore.fill(kGuard);
-        guardBetween.fill(kGuard);
-        guardAfter.fill(kGuard);
-    }
-    bool guardsIntact() const {
-        auto intact = [](const auto& g) { return std::all_of(g.begin(), g.end(), [](uint8_t b) { return b == kGuard; }); };
-        return intact(guardBefore) && intact(guardBetween) && intact(guardAfter);
-    }
-    void deliver(const Bytes& bytes) { ReceiveDelivery(queue, parser, bytes.data(), static_cast<int32_t>(bytes.size())); }
+// The guarded buffers, fed as the port delivers bytes.
+struct Receiver : test::GuardedReceiver {
+    using GuardedReceiver::deliver;
+    void deliver(const Bytes& bytes) { deliver(bytes.data(), static_cast<int32_t>(bytes.size())); }
     void deliverOneByOne(const Bytes& bytes) {
         for (uint8_t b : bytes) ReceiveDelivery(queue, parser, &b, 1);
     }
@@ -53,7 +33,6 @@ struct Receiver {
             ReceiveDelivery(queue, parser, p, n);
         });
     }
-    bool accepted() const { return ReplyComplete == 1 && LinkError == 0; }
 };
 
 Bytes Concat(Bytes a, const Bytes& b) {

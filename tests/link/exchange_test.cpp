@@ -80,16 +80,31 @@ TEST_F(Exchange, ReplyAcceptedAtFirstAttempt) {
     EXPECT_FALSE(link.exchangeInProgress());
 }
 
-TEST_F(Exchange, RequestOnTheWireCarriesZeroByteAndCrc) {
-    port.scriptReply(kFirmwareReply);
-    ReadFirmware();
-    ASSERT_EQ(port.sendCount(), 1);
-    const Bytes& wire = port.sent()[0];
-    EXPECT_EQ(Bytes(wire.begin(), wire.begin() + 14), Bytes(link.TxFrame.begin(), link.TxFrame.begin() + 14));
-    EXPECT_EQ(wire[14], 0x00);
-    const uint16_t crc = Crc16Modbus(wire.data(), 15);
-    EXPECT_EQ(wire[15], crc & 0xFF);
-    EXPECT_EQ(wire[16], crc >> 8);
+// Whole requests as the port receives them, worked out by hand for the
+// program's address 80 00 00 00 00: frame, zero byte, CRC low byte, high byte.
+TEST_F(Exchange, RequestsOnTheWire) {
+    ASSERT_EQ(DeviceAddress, (std::array<uint8_t, 5>{0x80, 0x00, 0x00, 0x00, 0x00}));
+    struct Row {
+        const char* name;
+        int32_t value;
+        uint8_t len;
+        Bytes wire;
+    };
+    const std::vector<Row> rows{
+        {"Stop", 0, 0, {0xFF, 0xFF, 0x82, 0x80, 0x00, 0x00, 0x00, 0x00, 0x73, 0x00, 0x71, 0x00, 0xF9, 0x30}},
+        {"ReadEEPROM", 262, 2,
+         {0xFF, 0xFF, 0x82, 0x80, 0x00, 0x00, 0x00, 0x00, 0x71, 0x03, 0x01, 0x06, 0x02, 0x75, 0x00, 0x21, 0xD1}},
+        // A name the table lacks: no command, no count.
+        {"Nonsense", 0, 0, {0xFF, 0xFF, 0x82, 0x80, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x09, 0x11}},
+    };
+    for (const Row& row : rows) {
+        port.scriptReply(kFirmwareReply);
+        link.PrepareCommand(row.name, row.value, row.len);
+        link.SendCommand();
+        EXPECT_EQ(link.LinkError, 0) << row.name;
+        ASSERT_FALSE(port.sent().empty());
+        EXPECT_EQ(port.sent().back(), row.wire) << row.name;
+    }
 }
 
 TEST_F(Exchange, EveryReplyArrivingOneBytePerDelivery) {
@@ -101,23 +116,27 @@ TEST_F(Exchange, EveryReplyArrivingOneBytePerDelivery) {
 }
 
 TEST_F(Exchange, TransducerThatNeverAnswers) {
+    bool openDuringMessage = false;
+    std::size_t pausesBeforeMessage = 0;
+    dialogs.onDialog = [&](const platform::ScriptedDialogs::Event&) {
+        openDuringMessage = port.isOpen();
+        pausesBeforeMessage = pauses.size();
+    };
     ReadFirmware();
     EXPECT_EQ(link.LinkError, 1);
     EXPECT_EQ(port.sendCount(), 3);
     EXPECT_EQ(pauses, kThreeTimeouts);
     EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kNoReply});
+    // The third 200 ms pause comes before the message, and the port is still
+    // open while the message shows; it is closed afterwards.
+    EXPECT_EQ(pausesBeforeMessage, kThreeTimeouts.size());
+    EXPECT_TRUE(openDuringMessage);
     EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(port.calls().back(), "close");
     EXPECT_EQ(link.PortOpen, 0);
     EXPECT_EQ(lastTransfer(), 0);
-    // The message is shown before the port is closed.
-    EXPECT_EQ(port.calls().back(), "close");
-}
-
-TEST_F(Exchange, MessageShownWhilePortStillOpen) {
-    bool openDuringMessage = false;
-    dialogs.onDialog = [&](const platform::ScriptedDialogs::Event&) { openDuringMessage = port.isOpen(); };
-    ReadFirmware();
-    EXPECT_TRUE(openDuringMessage);
+    EXPECT_FALSE(link.Timer2->isActive());
+    EXPECT_EQ(comPort(), "Com1") << "the opening itself worked";
 }
 
 TEST_F(Exchange, FirstAttemptTimesOutSecondIsAnswered) {
@@ -378,9 +397,11 @@ TEST_P(Startup, SelectsTheKeptPort) {
     ui.portIndex = 6;
     if (GetParam().kept) settings.setValue(platform::kComPortKey, *GetParam().kept);
     link.PortOpen = 1;
+    const int writesBefore = settings.writeCount();
     link.FormCreate();
     EXPECT_EQ(ui.portIndex, GetParam().index);
     EXPECT_EQ(link.PortOpen, 0);
+    EXPECT_EQ(settings.writeCount(), writesBefore) << "read, never written, at start-up";
     EXPECT_TRUE(port.calls().empty());  // nothing is opened at start-up
 }
 

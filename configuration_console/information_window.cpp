@@ -10,6 +10,7 @@
 #include <array>
 
 #include "configuration_console/main_window.h"
+#include "configuration_console/widget_style.h"
 
 namespace kr3::console {
 
@@ -18,17 +19,8 @@ namespace {
 QLabel* contactLine(QWidget* parent, const char* name, const QString& text = {}) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
-    QFont f = label->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    label->setFont(f);
+    SetBold(label, 1.4);
     return label;
-}
-
-void setTextColour(QLabel* label, const QColor& colour) {
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
 }
 
 }  // namespace
@@ -104,7 +96,7 @@ void TForm5::ButtonVL5Click() {
         {Label111, QStringLiteral("www.example.com")},
     }};
     for (const auto& [label, text] : lines) label->setText(text);
-    for (QLabel* label : {Label14, Label101, Label102, Label103, Label104}) setTextColour(label, Qt::red);
+    for (QLabel* label : {Label14, Label101, Label102, Label103, Label104}) SetTextColour(label, Qt::red);
 }
 
 // The branded firm's block: placeholders as well.
@@ -124,7 +116,7 @@ void TForm5::ButtonQK5Click() {
     Label9->clear();
     Label110->clear();
     Label111->clear();
-    for (QLabel* label : {Label14, Label101, Label102, Label103, Label104}) setTextColour(label, Qt::blue);
+    for (QLabel* label : {Label14, Label101, Label102, Label103, Label104}) SetTextColour(label, Qt::blue);
 }
 
 }  // namespace kr3::console

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 
+#include "linearization/point_file.h"
 #include "transducer_link/device_float.h"
 
 namespace kr3::platform {
@@ -48,9 +49,8 @@ inline constexpr int kMaxSegmentPoints = kIntervalRecordCount + 1;
 
 inline constexpr const char* kSegmentFailureMessage =
     "Nelze provést výpočet linearizace proložením lineárních úseků.";
-inline constexpr const char* kTooManySegmentPointsMessage =
-    "Maximální počet bodů pro linearizaci metodou "
-    "proložení lineárními přímkami v zadaných bodech je 21.";
+static_assert(kMaxSegmentPoints == lin::kMaxStraightSegmentPoints);
+inline constexpr const char* kTooManySegmentPointsMessage = lin::kTooManyStraightSegmentPointsMessage;
 inline constexpr const char* kTooFewSegmentPointsMessage =
     "Pro linearizaci proložením lineárních úseků jsou potřeba nejméně 2 body.";
 inline constexpr const char* kNotMonotonicMessageStart = "Průběh vstupní křivky není prostý v bodě ";

@@ -1,4 +1,5 @@
 #include "configuration_console/main_window.h"
+#include "configuration_console/widget_style.h"
 
 #include <algorithm>
 
@@ -24,7 +25,7 @@
 
 #include "configuration_console/focus_exit.h"
 #include "configuration_console/information_window.h"
-#include "configuration_console/radio_group.h"
+#include "platform/radio_group.h"
 
 // The logo and the icon are compiled into this library so that every program
 // linking the main window (the tests too) shows them.
@@ -71,23 +72,10 @@ QComboBox* makeCombo(QWidget* parent, const char* name, const QStringList& items
     return combo;
 }
 
-void setBold(QWidget* w, double scale = 1.0) {
-    QFont f = w->font();
-    f.setBold(true);
-    if (scale != 1.0) f.setPointSizeF(f.pointSizeF() * scale);
-    w->setFont(f);
-}
-
-void setTextColour(QWidget* w, const QColor& colour) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, colour);
-    w->setPalette(p);
-}
-
 QLabel* makeTitle(QWidget* parent, const char* name, const QString& text) {
     QLabel* title = makeLabel(parent, name, text);
-    setBold(title, 1.6);
-    setTextColour(title, Qt::red);
+    SetBold(title, 1.6);
+    SetTextColour(title, Qt::red);
     return title;
 }
 
@@ -192,15 +180,15 @@ void TForm1::buildConfigurationTab() {
     IMAGE1->setFixedSize(105, 33);
     header->addWidget(IMAGE1, 0, Qt::AlignTop);
     Firma = makeLabel(page, "Firma", QStringLiteral("QUORVEL"));
-    setBold(Firma, 1.6);
-    setTextColour(Firma, Qt::blue);
+    SetBold(Firma, 1.6);
+    SetTextColour(Firma, Qt::blue);
     header->addWidget(Firma, 0, Qt::AlignTop);
     auto* brandText = new QVBoxLayout;
     brandText->setSpacing(2);
     Label5 = makeLabel(page, "Label5", QStringLiteral("VELNOR © 2006"));
-    setBold(Label5);
+    SetBold(Label5);
     Label23 = makeLabel(page, "Label23", QStringLiteral("verze 4.2"));
-    setBold(Label23);
+    SetBold(Label23);
     brandText->addWidget(Label5);
     brandText->addWidget(Label23);
     header->addSpacing(8);
@@ -215,10 +203,10 @@ void TForm1::buildConfigurationTab() {
     input->setHorizontalSpacing(8);
     input->setVerticalSpacing(12);
     Label2 = makeLabel(page, "Label2", QStringLiteral("Vstup"));
-    setBold(Label2);
+    SetBold(Label2);
     Label3 = makeLabel(page, "Label3", QStringLiteral("Napětí (max. rozsah -0.5 ... +1 V)"));
-    setBold(Label3);
-    setTextColour(Label3, Qt::blue);
+    SetBold(Label3);
+    SetTextColour(Label3, Qt::blue);
     input->addWidget(Label2, 0, 0);
     input->addWidget(Label3, 0, 1, 1, 2);
 
@@ -231,7 +219,7 @@ void TForm1::buildConfigurationTab() {
     input->addWidget(Linearizace, 1, 1, 1, 2);
 
     Label4 = makeLabel(page, "Label4", QStringLiteral("Měřicí rozsah"));
-    setBold(Label4);
+    SetBold(Label4);
     input->addWidget(Label4, 2, 0, 1, 3);
     input->setRowMinimumHeight(2, 28);
     input->setAlignment(Label4, Qt::AlignBottom | Qt::AlignLeft);
@@ -465,7 +453,7 @@ void TForm1::buildCommunicationTab() {
     QVBoxLayout* layout = pageLayout(TabSheet3);
     QStringList ports;
     for (int k = 1; k <= 8; ++k) ports << QStringLiteral("COM%1").arg(k);
-    SetCom = new RadioGroup(QStringLiteral("Nast.  COM"), ports, TabSheet3);
+    SetCom = new platform::RadioGroup(QStringLiteral("Nast.  COM"), ports, TabSheet3);
     SetCom->setObjectName(QStringLiteral("SetCom"));
     SetCom->setItemIndex(0);
     SetCom->setMinimumWidth(160);
@@ -509,7 +497,7 @@ void TForm1::buildRelayTab() {
         switchOff = row(2, QStringLiteral("LabelMezroz") + num, QStringLiteral("Mez rozepnutí"),
                         QStringLiteral("EMezroz") + num, {}, {});
         QLabel* delay = makeLabel(frame, name(QStringLiteral("LabelZpozdeni") + num).constData(), QStringLiteral("Zpoždění"));
-        setBold(delay);
+        SetBold(delay);
         grid->addWidget(delay, 3, 0, 1, 3);
         onDelay = row(4, QStringLiteral("LabelZpoSep") + num, QStringLiteral("sepnutí"), suffixOn, QStringLiteral("0"),
                       QStringLiteral("LabelZpoSepUnit") + num);
@@ -646,7 +634,7 @@ void TForm1::connectHandlers() {
     connect(Linearizace, &QComboBox::textActivated, this, [this] { LinearizaceChange(); });
     connect(Linearizace->lineEdit(), &QLineEdit::textEdited, this, [this] { LinearizaceChange(); });
 
-    connect(SetCom, &RadioGroup::clicked, this, &TForm1::SetComClick);
+    connect(SetCom, &platform::RadioGroup::clicked, this, &TForm1::SetComClick);
 }
 
 // --- link::LinkUi ---

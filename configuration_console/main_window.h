@@ -1,6 +1,5 @@
 #pragma once
 
-#include <string>
 // The main window: the four tabs through which every workflow of the console is
 // driven, the two progress bars, the brand, and the link's view of the window.
 // Its workflows are methods of this class, each in the source file of its own
@@ -9,6 +8,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <string>
 
 #include "linearization/characteristics.h"
 #include "linearization/spline_backup.h"
@@ -31,10 +31,13 @@ namespace kr3::lin {
 class TForm4;
 }
 
+namespace kr3::platform {
+class RadioGroup;
+}
+
 namespace kr3::console {
 
 class FocusExitFilter;
-class RadioGroup;
 class TForm5;
 
 class TForm1 : public QWidget, public link::LinkUi {
@@ -243,7 +246,7 @@ public:
     QLabel* LabelPrenos2 = nullptr;
 
     // "Komunikace"
-    RadioGroup* SetCom = nullptr;
+    platform::RadioGroup* SetCom = nullptr;
 
     // "Relé"
     QGroupBox* Komparator1 = nullptr;

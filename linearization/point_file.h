@@ -19,6 +19,14 @@ namespace kr3::lin {
 
 inline constexpr int kMaxNumberLength = 64;
 
+// Straight segments between neighbouring points fill the transducer's 20
+// intervals, so that method takes at most 21 points. The points dialog and the
+// segment computation refuse more with the same words.
+inline constexpr int kMaxStraightSegmentPoints = 21;
+inline constexpr const char* kTooManyStraightSegmentPointsMessage =
+    "Maximální počet bodů pro linearizaci metodou "
+    "proložení lineárními přímkami v zadaných bodech je 21.";
+
 struct LinearizationPoint {
     long double measured = 0;
     long double required = 0;

@@ -3,7 +3,6 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QRadioButton>
 
 #include <charconv>
 #include <optional>
@@ -21,7 +20,6 @@ constexpr int kDegreeWidth = 57;   // `stup_p`
 constexpr int kDegreeHeight = 24;
 constexpr int kStraightSegmentsMethod = 1;
 constexpr int kPolynomialMethod = 0;
-constexpr int kMaxStraightSegmentPoints = 21;
 constexpr int kMinPolynomialPoints = 3;
 constexpr int kGridDigits = 10;
 
@@ -66,21 +64,6 @@ PointsDialogLayout ComputePointsDialogLayout(int W, int H) {
     l.zpusTop = truncated(h / 20 * 13 + h / 18);
     l.zpusHeight = truncated(h / 8);
     return l;
-}
-
-RadioGroup::RadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
-    : QGroupBox(caption, parent), buttons_(new QButtonGroup(this)) {
-    int id = 0;
-    for (const QString& item : items) {
-        auto* button = new QRadioButton(item, this);
-        button->move(8, 20 + 22 * id);
-        button->adjustSize();
-        buttons_->addButton(button, id++);
-    }
-}
-
-void RadioGroup::setItemIndex(int index) {
-    if (QAbstractButton* b = buttons_->button(index)) b->setChecked(true);
 }
 
 TForm4::TForm4(LinearizationWorkArea& work, platform::OperatorDialogs& dialogs, QWidget* parent,
@@ -138,7 +121,7 @@ void TForm4::buildComponents() {
     pstup->hide();
     pstup->setEnabled(false);
 
-    Zpus_lin = new RadioGroup(QStringLiteral("Způsob linearizace"),
+    Zpus_lin = new platform::RadioGroup(QStringLiteral("Způsob linearizace"),
                               {QStringLiteral("Polynom metodou nejmenších čtverců"),
                                QStringLiteral("Proložení lineárními přímkami v zadaných bodech")},
                               this);
@@ -146,7 +129,7 @@ void TForm4::buildComponents() {
     Zpus_lin->setItemIndex(kStraightSegmentsMethod);
     Zpus_lin->hide();
     Zpus_lin->setEnabled(false);
-    connect(Zpus_lin->buttons(), &QButtonGroup::idClicked, this, [this] { Zpus_linClick(); });
+    connect(Zpus_lin, &platform::RadioGroup::clicked, this, [this] { Zpus_linClick(); });
 }
 
 void TForm4::applyLayout() {
@@ -239,7 +222,7 @@ void TForm4::vyber_souboru() {
 }
 
 void TForm4::OKClick() {
-    const int method = Zpus_lin->ItemIndex();
+    const int method = Zpus_lin->itemIndex();
     if (method == kPolynomialMethod) {
         if (work_.LoadedPointCount < kMinPolynomialPoints) {
             dialogs_.showMessage("Minimální počet bodů pro linearizaci je 3.");
@@ -251,8 +234,7 @@ void TForm4::OKClick() {
         }
     }
     if (method == kStraightSegmentsMethod && work_.LoadedPointCount > kMaxStraightSegmentPoints) {
-        dialogs_.showMessage(std::string("Maximální počet bodů pro linearizaci metodou ") +
-                             "proložení lineárními přímkami v zadaných bodech je 21.");
+        dialogs_.showMessage(kTooManyStraightSegmentPointsMessage);
         return;
     }
     if (stup_p->currentText().isEmpty()) dialogs_.showMessage("Stupeň polynomu musí být 2 až 8.");
@@ -283,7 +265,7 @@ void TForm4::stup_pChange() {
 }
 
 void TForm4::Zpus_linChange() {
-    const int method = Zpus_lin->ItemIndex();
+    const int method = Zpus_lin->itemIndex();
     if (method == kPolynomialMethod) {
         stup_p->setCurrentText(QStringLiteral("6"));
         pstup->show();
@@ -300,7 +282,7 @@ void TForm4::Zpus_linChange() {
 }
 
 void TForm4::Zpus_linClick() {
-    const bool polynomial = Zpus_lin->ItemIndex() == kPolynomialMethod;
+    const bool polynomial = Zpus_lin->itemIndex() == kPolynomialMethod;
     pstup->setVisible(polynomial);
     pstup->setEnabled(polynomial);
     stup_p->setVisible(polynomial);

@@ -6,10 +6,8 @@
 // The method choice `Zpus_lin` and the degree `stup_p` are kept hidden on
 // straight segments through the points; the polynomial paths stay behind them.
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
-#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -17,6 +15,7 @@
 #include "linearization/point_file.h"
 #include "linearization/work_area.h"
 #include "platform/operator_dialogs.h"
+#include "platform/radio_group.h"
 
 namespace kr3::lin {
 
@@ -39,17 +38,6 @@ struct PointsDialogLayout {
 PointsDialogLayout ComputePointsDialogLayout(int W, int H);
 
 // A radio group with a Delphi-style ItemIndex.
-class RadioGroup : public QGroupBox {
-public:
-    RadioGroup(const QString& caption, const QStringList& items, QWidget* parent);
-    int ItemIndex() const { return buttons_->checkedId(); }
-    void setItemIndex(int index);
-    QButtonGroup* buttons() const { return buttons_; }
-
-private:
-    QButtonGroup* buttons_;
-};
-
 class TForm4 : public QDialog {
     Q_OBJECT
 public:
@@ -79,7 +67,7 @@ public:
     QPushButton* Jiny;
     QComboBox* stup_p;
     QLabel* pstup;
-    RadioGroup* Zpus_lin;
+    platform::RadioGroup* Zpus_lin;
 
 private:
     LinearizationWorkArea& work_;

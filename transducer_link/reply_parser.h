@@ -59,9 +59,7 @@ public:
     bool ReceiveByte(uint8_t B);
 
     State state() const { return state_; }
-    bool shortFrame() const { return shortFrame_; }
     uint8_t byteCount() const { return count_; }
-    uint8_t command() const { return command_; }
 
 private:
     void Restart();

@@ -83,12 +83,11 @@ public:
     // While it is true every further request is refused (LinkError := 1, no
     // message, nothing sent), since the link has one set of buffers.
     bool exchangeInProgress() const { return exchangeActive_; }
-    const ReplyParser& parser() const { return parser_; }
 
     // Request payload, positions 0..50 (a write's data at 1..Len).
-    std::array<uint8_t, 51> TxData{};
+    FrameBuffer TxData{};
     // Reply data, positions 1..51 (1 and 2 are the status bytes); index 0 unused.
-    std::array<uint8_t, 52> RxData{};
+    RxDataBuffer RxData{};
     // The request frame being built and its length through the check byte.
     FrameBuffer TxFrame{};
     uint8_t FrameLength = 0;

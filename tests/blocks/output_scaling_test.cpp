@@ -46,6 +46,17 @@ TEST(OutputScaling, WorkedCasesAndCurrentChecks) {
     }
 }
 
+// Both formulas run in extended precision and are narrowed once: the expected
+// values are the singles nearest to the exact results for these single
+// operands. In single precision the gain would come out one step higher
+// (17963.7148), which EXPECT_FLOAT_EQ would not notice.
+TEST(OutputScaling, ExtendedPrecisionNarrowedOnce) {
+    const auto scaling = ComputeOutputScaling(812.25f, 16777.5f, 4.1f, 19.9f, -0.2f, 0.7f);
+    ASSERT_TRUE(scaling);
+    EXPECT_EQ(scaling->Offset4mA, 711.204224f);
+    EXPECT_EQ(scaling->Gain, 17963.7129f);
+}
+
 TEST(OutputScaling, ARangeWithoutScalingGivesNothing) {
     // Equal ends would divide by zero; a span so small that the gain overflows a
     // single would send infinity.

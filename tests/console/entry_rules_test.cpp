@@ -230,6 +230,22 @@ TEST_P(DampingRules, CoefficientAndLimitsForEveryTimeConstant) {
     EXPECT_EQ(DampingFilterCoefficient(nan), 1.0f);
 }
 
+// The reciprocal is worked out in extended precision and narrowed once. The
+// expected values are the singles nearest to the exact reciprocal (worked out
+// in rational arithmetic); the same formula in single precision misses each of
+// them by one step, which the tolerance of the table above would let through.
+TEST(DampingCoefficient, ExtendedPrecisionNarrowedOnce) {
+    struct Row {
+        long double T;
+        float k;
+    };
+    const std::vector<Row> rows{
+        {0.81L, 0.129207239f}, {0.85L, 0.120629221f}, {10, 0.00750516588f},
+        {20, 0.00373618631f},  {25, 0.00299386145f},
+    };
+    for (const Row& row : rows) EXPECT_EQ(DampingFilterCoefficient(row.T), row.k) << "T = " << row.T;
+}
+
 // A longer time constant never gives a faster filter.
 TEST(DampingCoefficient, NeverRisesWithTheTimeConstant) {
     float previous = DampingFilterCoefficient(0.8001L);

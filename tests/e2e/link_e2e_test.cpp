@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+
 #include <string>
 #include <vector>
 
@@ -153,6 +157,35 @@ TEST_F(LinkEndToEnd, MissingDeviceCannotBeOpened) {
     EXPECT_EQ(link.LinkError, 1);
     EXPECT_EQ(rig.dialogs.messages(), std::vector<std::string>{"Není možno inicializovat COM2"});
     EXPECT_FALSE(rig.settings.value("ComPort").has_value());
+}
+
+// Replies that come only after the link gave up wait in the device's input
+// queue while the port is closed; the next opening must empty it, or the next
+// exchange would take an old reply for its own.
+TEST(LinkEndToEndLate, RepliesArrivingAfterTheExchangeAreNotTakenByTheNext) {
+    sim::Options options;
+    options.delayPastTimeoutMs = 900;  // well after the three attempts of the fast timings
+    LinkOnSimulator rig(FastLinkTimings(), options);
+    rig.sim.setEeprom(262, {0x04, 0x02});
+    rig.sim.injectFault(0, Fault::DelayPastTimeout);  // the others queue up behind it
+    rig.link.ReadKonst(262, 2);
+    ASSERT_EQ(rig.link.LinkError, 1);
+    ASSERT_EQ(rig.sim.exchanges().size(), 3U);
+    EXPECT_FALSE(rig.port.isOpen());
+
+    // Let the three late replies reach the closed port, then change the answer.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 800) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    rig.sim.setEeprom(262, {0x09, 0x09});
+    rig.dialogs.clear();
+
+    rig.link.ReadKonst(262, 2);
+    EXPECT_EQ(rig.link.LinkError, 0);
+    EXPECT_EQ(rig.link.RxData[3], 0x09);
+    EXPECT_EQ(rig.link.RxData[4], 0x09);
+    EXPECT_EQ(rig.sim.exchanges().size(), 4U);
+    EXPECT_TRUE(rig.dialogs.messages().empty());
 }
 
 TEST(LinkEndToEndPaced, ReadsAndWritesAt2400Baud) {

@@ -2,8 +2,9 @@
 // leaves the field, edited or not, and the focus moves a handler makes itself
 // (its message box, the focus put back into its field) start no other handler.
 //
-// The handlers of this build's fields do nothing yet, so these tests put a
-// counting handler on the real fields through the window's own exit filter.
+// These tests put a counting handler in place of each field's own through the
+// window's exit filter, so that only the event wiring is under test here (the
+// entry checks themselves have tests of their own).
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "configuration_console/radio_group.h"
+#include "platform/radio_group.h"
 #include "support/program_fixture.h"
 #include "support/scripted_serial_port.h"
 

@@ -48,7 +48,7 @@ struct ValueRow {
 // decimal arithmetic: one point in every sub-range, and each boundary with a
 // point just above it (the boundary belongs to the lower sub-range).
 TEST(Characteristics, ThermocoupleTables) {
-    constexpr long double tight = 1e-13L;
+    constexpr long double tight = 1e-17L;
     const std::vector<ValueRow> rows = {
         {0, -100, -2.40656268280721000000E-3L, tight},  {0, 500, 1.67443970617167968750E-2L, tight},
         {1, -100, -3.55323496624640000000E-3L, tight},  {1, 100, 4.09527109434143575271E-3L, tight},

@@ -249,7 +249,7 @@ TEST_F(PointsDialogTest, LayoutFollowsTheDialogSize) {
 }
 
 TEST_F(PointsDialogTest, HiddenMethodChoiceStaysOnStraightSegments) {
-    EXPECT_EQ(form.Zpus_lin->ItemIndex(), 1);
+    EXPECT_EQ(form.Zpus_lin->itemIndex(), 1);
     load(folder.write("p.txt", linesOfPoints(3)));
     for (QWidget* w : std::initializer_list<QWidget*>{form.Zpus_lin, form.stup_p, form.pstup}) {
         EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <array>
 #include <ctime>
 #include <string>
 #include <vector>

@@ -85,13 +85,13 @@ Bytes WithByte(Bytes b, std::size_t pos, uint8_t value) {
 }
 
 std::vector<StreamCase> StreamCases() {
-    ReplyShape shortSpec;
-    shortSpec.preamble = {0xFF};
-    shortSpec.delimiter = 0x06;
-    shortSpec.address = {0x3C};
-    shortSpec.data = {0x01, 0x02, 0x03};
-    ReplyShape shortSpec01 = shortSpec;
-    shortSpec01.delimiter = 0x01;
+    ReplyShape shortFrame;
+    shortFrame.preamble = {0xFF};
+    shortFrame.delimiter = 0x06;
+    shortFrame.address = {0x3C};
+    shortFrame.data = {0x01, 0x02, 0x03};
+    ReplyShape shortFrame01 = shortFrame;
+    shortFrame01.delimiter = 0x01;
     ReplyShape burst;
     burst.delimiter = 0x81;
     burst.data = {0x00, 0x00, 0x55};
@@ -122,9 +122,9 @@ std::vector<StreamCase> StreamCases() {
         {"delimiter_as_first_byte_alone", Concat({0x86}, Bytes(kGood.begin() + 3, kGood.end())), 0, 1, {}},
         {"echo_of_request_rejected", BuildReply(echo), 0, 1, {0, 0, 0}},
         {"burst_delimiter_0x81", BuildReply(burst), 1, 0, {0x00, 0x00, 0x55}},
-        {"short_frame_0x06", BuildReply(shortSpec), 1, 0, {0x01, 0x02, 0x03}, 8},
-        {"short_frame_0x01", BuildReply(shortSpec01), 1, 0, {0x01, 0x02, 0x03}},
-        {"short_frame_wrong_check", WithByte(BuildReply(shortSpec), 8, 0x00), 1, 1, {0x01, 0x02, 0x03}},
+        {"short_frame_0x06", BuildReply(shortFrame), 1, 0, {0x01, 0x02, 0x03}, 8},
+        {"short_frame_0x01", BuildReply(shortFrame01), 1, 0, {0x01, 0x02, 0x03}},
+        {"short_frame_wrong_check", WithByte(BuildReply(shortFrame), 8, 0x00), 1, 1, {0x01, 0x02, 0x03}},
         {"single_preamble_byte_of_any_value", BuildReply(noPreambleFF), 1, 0, {0x09}},
         {"wrong_address_byte_rest_ignored", foreign, 0, 1, {0, 0, 0, 0}, 6},
         {"wrong_check_byte_data_kept", wrongCheck, 1, 1, {0x00, 0x00, 0x12, 0x34}},

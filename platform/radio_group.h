@@ -1,7 +1,7 @@
 #pragma once
-// A titled group of radio buttons chosen by index, as the port choice needs:
-// ItemIndex 0..n-1, -1 for none, and a click signal for the operator's choices
-// only (selecting an item from code is silent).
+// A titled group of radio buttons chosen by index (the port choice, the
+// points dialog's method choice): ItemIndex 0..n-1, -1 for none, and a click
+// signal for the operator's choices only (selecting an item from code is silent).
 
 #include <QGroupBox>
 #include <QStringList>
@@ -9,7 +9,7 @@
 class QButtonGroup;
 class QRadioButton;
 
-namespace kr3::console {
+namespace kr3::platform {
 
 class RadioGroup : public QGroupBox {
     Q_OBJECT
@@ -30,4 +30,4 @@ private:
     QButtonGroup* group_;
 };
 
-}  // namespace kr3::console
+}  // namespace kr3::platform

@@ -1,11 +1,11 @@
-#include "configuration_console/radio_group.h"
+#include "platform/radio_group.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace kr3::console {
+namespace kr3::platform {
 
 RadioGroup::RadioGroup(const QString& title, const QStringList& items, QWidget* parent)
     : QGroupBox(title, parent), group_(new QButtonGroup(this)) {
@@ -38,4 +38,4 @@ int RadioGroup::count() const { return static_cast<int>(group_->buttons().size()
 
 QRadioButton* RadioGroup::button(int index) const { return qobject_cast<QRadioButton*>(group_->button(index)); }
 
-}  // namespace kr3::console
+}  // namespace kr3::platform

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -427,9 +429,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ImageFile, LoadsAllOrNothing) {
     TransducerSimulator sim;
-    const std::string path = ::testing::TempDir() + "/kr3_sim_image.txt";
+    // One name per process: a file left by another user's run must not be in the way.
+    const std::string path = ::testing::TempDir() + "/kr3_sim_image_" + std::to_string(::getpid()) + ".txt";
     {
         std::FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr) << path;
         std::fputs("268: 0D FB\n270: nonsense\n", f);
         std::fclose(f);
     }
@@ -438,6 +442,7 @@ TEST(ImageFile, LoadsAllOrNothing) {
     EXPECT_NE(error.find("line 2"), std::string::npos) << error;
     EXPECT_EQ(sim.eeprom(268, 2), (Bytes{0xFF, 0xFF}));
     EXPECT_FALSE(sim.loadImageFile(path + ".missing", &error));
+    std::remove(path.c_str());
 }
 
 TEST(ImageFile, DemoImageIsAKr3) {

@@ -22,6 +22,11 @@ Program::Program(platform::SettingsStore& settings, platform::OperatorDialogs& d
     form1_->Form4 = form4_.get();
     form5_ = std::make_unique<TForm5>(*form1_, nullptr);
     form1_->Form5 = form5_.get();
+    // Closing the main window ends the program. The other windows have no
+    // parent, so Qt would otherwise keep running while one of them is shown
+    // (the points dialog is not modal and often is), with the main window gone.
+    for (QWidget* other : {static_cast<QWidget*>(form4_.get()), static_cast<QWidget*>(form5_.get())})
+        other->setAttribute(Qt::WA_QuitOnClose, false);
 }
 
 Program::~Program() {

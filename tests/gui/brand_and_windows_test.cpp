@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,41 @@ TEST_F(Windows, OperatorChoosingAPortTellsTheLink) {
     EXPECT_EQ(app.form2().PortOpen, 0);
     EXPECT_TRUE(port.calls().empty()) << "nothing opens before the next exchange";
 }
+
+// Closing the main window ends the program, whichever of the other windows
+// is still shown (the points dialog is not modal and may well be).
+struct OtherWindowCase {
+    const char* label;
+    QWidget* (*window)(ProgramFixture&);
+};
+void PrintTo(const OtherWindowCase& row, std::ostream* os) { *os << row.label; }
+
+class ClosingTheMainWindow : public Windows, public ::testing::WithParamInterface<OtherWindowCase> {};
+
+TEST_P(ClosingTheMainWindow, EndsTheProgram) {
+    ASSERT_TRUE(app.showMainWindow());
+    QWidget* other = GetParam().window ? GetParam().window(app) : nullptr;
+    QTimer::singleShot(0, [&] {
+        if (other) other->show();
+        w().close();
+    });
+    // Still running after this means the close did not end the program.
+    constexpr int kStillRunning = 7;
+    QTimer stillRunning;
+    stillRunning.setSingleShot(true);
+    QObject::connect(&stillRunning, &QTimer::timeout, [] { QCoreApplication::exit(kStillRunning); });
+    stillRunning.start(1000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    if (other) other->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ClosingTheMainWindow,
+    ::testing::Values(OtherWindowCase{"Alone", nullptr},
+                      OtherWindowCase{"PointsDialogShown", [](ProgramFixture& f) -> QWidget* { return &f.form4(); }},
+                      OtherWindowCase{"InformationWindowShown",
+                                      [](ProgramFixture& f) -> QWidget* { return &f.form5(); }}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace kr3::test

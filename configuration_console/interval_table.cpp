@@ -15,10 +15,17 @@ namespace kr3::console {
 
 namespace {
 
-// A stored field must fit a single; a value that overflows it makes the table useless.
+// A value that overflows a single makes the table useless.
 std::optional<float> AsSingle(long double value) {
     const auto narrowed = static_cast<float>(value);
     if (!std::isfinite(narrowed)) return std::nullopt;
+    return narrowed;
+}
+
+// A stored field must moreover be one that the transducer's real carries.
+std::optional<float> AsStoredField(long double value) {
+    const auto narrowed = AsSingle(value);
+    if (!narrowed || !link::FitsDeviceFloat(*narrowed)) return std::nullopt;
     return narrowed;
 }
 
@@ -52,9 +59,9 @@ std::optional<IntervalRecord> Segment(const lin::LinearizationWorkArea& work, in
     const long double y1 = work.RequiredValues[first], y2 = work.RequiredValues[first + 1];
     const long double run = x2 - x1;
     if (run == 0.0L) return std::nullopt;
-    const auto knot = AsSingle(x1);
-    const auto slope = AsSingle((y2 - y1) / run);
-    const auto value = AsSingle(y1);
+    const auto knot = AsStoredField(x1);
+    const auto slope = AsStoredField((y2 - y1) / run);
+    const auto value = AsStoredField(y1);
     if (!knot || !slope || !value) return std::nullopt;
     return IntervalRecord{*knot, 0.0f, 0.0f, *slope, *value};
 }
@@ -70,7 +77,7 @@ bool FillSegments(const lin::LinearizationWorkArea& work, int n, IntervalTable& 
     for (int k = n - 1; k < kIntervalRecordCount; ++k) table.Records[static_cast<size_t>(k)] = last;
 
     if (n == kMaxSegmentPoints) {
-        const auto end = AsSingle(work.MeasuredValues[kMaxSegmentPoints]);
+        const auto end = AsStoredField(work.MeasuredValues[kMaxSegmentPoints]);
         if (!end) return false;
         table.LastKnot = *end;
     } else {

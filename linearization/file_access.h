@@ -16,7 +16,8 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 // `mode` is an fopen mode ("rb", "wb"). On failure the handle is empty and
 // `errorNumber` holds errno (for instance 2 for a missing file, 13 for a file
-// the user may not read).
+// the user may not read). On Linux only plain files open: a folder gives 21,
+// a named pipe, a device or a socket 6, at once and without waiting.
 FileHandle OpenFile(const std::string& fileName, const char* mode, int& errorNumber);
 
 }  // namespace kr3::lin

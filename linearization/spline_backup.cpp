@@ -34,7 +34,7 @@ uint64_t significandOf(const ExtendedRecord& r) {
 
 uint16_t signAndExponentOf(const ExtendedRecord& r) { return static_cast<uint16_t>(r[8] | (r[9] << 8)); }
 
-long double composeValue(bool negative, int exponent, uint64_t significand) {
+[[maybe_unused]] long double composeValue(bool negative, int exponent, uint64_t significand) {
     // A biased exponent of 0 scales like 1 (denormals and pseudo-denormals).
     const int unbiased = (exponent == 0 ? 1 : exponent) - kExponentBias - 63;
     const long double magnitude = std::ldexp(static_cast<long double>(significand), unbiased);

@@ -22,6 +22,11 @@ inline constexpr int kMaxDeviceFloatIndex = 47;
 inline constexpr int kFirstReplyFloatPosition = 1;
 inline constexpr int kLastReplyFloatPosition = 48;
 
+// Whether the transducer gets `value` back as it was sent: singles of 2^126
+// or more (infinity included) keep their exponent byte and read back as a
+// quarter of themselves (infinity as 2^126); a NaN is no value at all.
+inline bool FitsDeviceFloat(float value) { return value > -0x1p126f && value < 0x1p126f; }
+
 // The encoding rule alone. Exponents 0 (zero, subnormals) and 253..255 stay as
 // they are: the transducer's exponent byte has no room to raise them.
 DeviceFloat EncodeDeviceFloat(float value);

@@ -14,10 +14,17 @@ namespace {
 // replaced too.
 bool Within(float value, float low, float high) { return value >= low && value <= high; }
 
-std::optional<float> AsSingle(long double value) {
+// Nothing for a value the transducer's real cannot carry.
+std::optional<float> AsDeviceSingle(long double value) {
     const auto narrowed = static_cast<float>(value);
-    if (!std::isfinite(narrowed)) return std::nullopt;
+    if (!FitsDeviceFloat(narrowed)) return std::nullopt;
     return narrowed;
+}
+
+// The range ends go into the scaling frame as they are; equal ends have no gain.
+bool UsableRange(float rangeStart, float rangeEnd) {
+    return FitsDeviceFloat(rangeStart) && FitsDeviceFloat(rangeEnd) &&
+           static_cast<long double>(rangeEnd) - static_cast<long double>(rangeStart) != 0.0L;
 }
 
 void WriteModeByte(TransducerLink& link, Frame frame, uint8_t value) {
@@ -49,22 +56,23 @@ std::vector<std::string> CheckCurrents(float& I1, float& I2) {
 std::optional<ScalingResult> ComputeOutputScaling(float F1, float F2, float I1, float I2, float rangeStart,
                                                   float rangeEnd) {
     const long double f1 = F1, f2 = F2, i1 = I1, i2 = I2;
+    if (!UsableRange(rangeStart, rangeEnd)) return std::nullopt;
     const long double span = static_cast<long double>(rangeEnd) - static_cast<long double>(rangeStart);
     const long double currentSpan = i2 - i1;
-    if (span == 0.0L || currentSpan == 0.0L) return std::nullopt;
+    if (currentSpan == 0.0L) return std::nullopt;
 
     const long double offset = f1 + (f2 - f1) * (4.0L - i1) / currentSpan;
     const long double gain = (f2 - f1) / span * 16.0L / currentSpan;
-    const auto offset4mA = AsSingle(offset);
-    const auto singleGain = AsSingle(gain);
+    const auto offset4mA = AsDeviceSingle(offset);
+    const auto singleGain = AsDeviceSingle(gain);
     if (!offset4mA || !singleGain) return std::nullopt;
     return ScalingResult{*offset4mA, *singleGain};
 }
 
 void ReadOutputCalibration(TransducerLink& link, platform::OperatorDialogs& dialogs,
                            OutputCalibration& calibration, float rangeStart, float rangeEnd) {
-    // Equal ends are known before any traffic: refuse them without touching the transducer.
-    if (static_cast<long double>(rangeEnd) - static_cast<long double>(rangeStart) == 0.0L) {
+    // Equal or unusable ends are known before any traffic: refuse them without touching the transducer.
+    if (!UsableRange(rangeStart, rangeEnd)) {
         RefuseRange(link, dialogs);
         return;
     }

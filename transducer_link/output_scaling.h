@@ -32,8 +32,9 @@ struct OutputCalibration {
 
 inline constexpr const char* kBadI1Message = "špatně přečtená konstanta I1 z převodníku";
 inline constexpr const char* kBadI2Message = "špatně přečtená konstanta I2 z převodníku";
-// A range whose ends are equal (or so close that the gain does not fit a single)
-// has no output scaling.
+// A range whose ends are equal (or so close that the gain does not fit a single),
+// or whose ends or gain the transducer's real cannot carry (2^126 or more,
+// infinity, NaN), has no output scaling.
 inline constexpr const char* kUnusableRangeMessage = "Pro zadaný rozsah nelze vypočítat nastavení proudového výstupu.";
 
 inline constexpr float kNominalI1 = 4.0f;
@@ -50,7 +51,8 @@ struct ScalingResult {
 
 // The converter value at 4 mA and the converter steps per unit of the range,
 // computed in extended precision and narrowed to single. Nothing when the range
-// ends are equal or a result does not fit a single; no division by zero then.
+// ends are equal, or a range end or a result is no value that the transducer's
+// real carries (FitsDeviceFloat); no division by zero then.
 std::optional<ScalingResult> ComputeOutputScaling(float F1, float F2, float I1, float I2, float rangeStart,
                                                   float rangeEnd);
 
@@ -58,7 +60,8 @@ std::optional<ScalingResult> ComputeOutputScaling(float F1, float F2, float I1, 
 // computes Offset4mA and Gain for the range (start at 4 mA, end at 20 mA).
 // A failed read leaves every value as it was. A range that has no scaling is
 // refused with kUnusableRangeMessage and LinkError = 1, so a caller that stops
-// on LinkError writes nothing; equal ends are refused before anything is sent.
+// on LinkError writes nothing; equal or unusable ends are refused before
+// anything is sent.
 void ReadOutputCalibration(TransducerLink& link, platform::OperatorDialogs& dialogs,
                            OutputCalibration& calibration, float rangeStart, float rangeEnd);
 

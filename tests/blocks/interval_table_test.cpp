@@ -128,12 +128,26 @@ TEST_F(StraightSegments, EqualNeighboursFailAndACorrectedFileGoesThrough) {
 }
 
 TEST_F(StraightSegments, ValuesThatDoNotFitASingleFail) {
+    Points farLastKnot = Line(20);
+    farLastKnot.emplace_back(1e38L, 41);
     const std::vector<Points> cases = {
         {{0, 0}, {1e-40L, 1}},  // slope 1e40
         {{0, 1e39L}, {1, 0}},   // value at the knot
         {{0, 0}, {1e39L, 1}},   // the step itself
+        // Singles, but of 2^126 or more: the transducer's real would read them
+        // back as a quarter of themselves.
+        {{0, 0}, {1e-37L, 10}},     // slope 1e38
+        {{0, 1e38L}, {1, 0}},       // value at the knot
+        {{1e38L, 0}, {2e38L, 1}},   // knot
+        farLastKnot,                // LastKnot
     };
+    // A step of 2^126 or more between knots the transducer can hold is no fault:
+    // only the stored fields have to fit its real.
+    Load({{-5e37L, 0}, {5e37L, 1e-37L}});
+    Compute();
+    EXPECT_EQ(work.DataError, 0);
     for (const Points& points : cases) {
+        SCOPED_TRACE(testing::Message() << points.front().first << " " << points.back().first);
         dialogs.clear();
         Load(points);
         Compute();

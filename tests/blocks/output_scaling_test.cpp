@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 #include <vector>
 
@@ -59,10 +61,26 @@ TEST(OutputScaling, ExtendedPrecisionNarrowedOnce) {
 
 TEST(OutputScaling, ARangeWithoutScalingGivesNothing) {
     // Equal ends would divide by zero; a span so small that the gain overflows a
-    // single would send infinity.
-    EXPECT_FALSE(ComputeOutputScaling(1000, 17000, 4, 20, 0.25f, 0.25f));
-    EXPECT_FALSE(ComputeOutputScaling(1000, 17000, 4, 20, 0.0f, -0.0f));
-    EXPECT_FALSE(ComputeOutputScaling(1000, 17000, 4, 20, 0.0f, 1e-45f));
+    // single would send infinity. A value of 2^126 or more leaves the frame with
+    // its exponent byte unchanged and the transducer reads it as a quarter of
+    // itself (infinity as 2^126), so such a gain or range end is no scaling either.
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float start, end;
+    } ranges[] = {
+        {0.25f, 0.25f}, {0.0f, -0.0f}, {0.0f, 1e-45f},
+        {0.0f, 1e-34f},                     // gain 1.6e38: a single, but beyond the transducer's 2^126
+        {0.0f, inf},    {-inf, 1.0f},       // gain 0 with an end the transducer cannot hold
+        {1e38f, 2e38f}, {-2e38f, -1e38f},   // gain and span fine, ends beyond 2^126
+        {0.0f, std::numeric_limits<float>::quiet_NaN()},
+    };
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(testing::Message() << r.start << " .. " << r.end);
+        EXPECT_FALSE(ComputeOutputScaling(1000, 17000, 4, 20, r.start, r.end));
+    }
+    // Just inside the transducer's range every value passes.
+    EXPECT_TRUE(ComputeOutputScaling(1000, 17000, 4, 20, 0.0f, 2e-34f));
+    EXPECT_TRUE(ComputeOutputScaling(1000, 17000, 4, 20, -8e37f, 8e37f));
     // Equal calibration points make a zero gain, which is a value like any other.
     const auto flat = ComputeOutputScaling(1000, 1000, 4, 20, 0, 1);
     ASSERT_TRUE(flat);

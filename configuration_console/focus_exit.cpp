@@ -5,6 +5,8 @@
 #include <QFocusEvent>
 #include <QWidget>
 
+#include "platform/scoped_flag.h"
+
 namespace kr3::console {
 
 namespace {
@@ -34,17 +36,6 @@ bool staysInWindow(const QObject* field) {
     return widget && next && next->window() == widget->window();
 }
 
-class RunningFlag {
-public:
-    explicit RunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~RunningFlag() { flag_ = false; }
-    RunningFlag(const RunningFlag&) = delete;
-    RunningFlag& operator=(const RunningFlag&) = delete;
-
-private:
-    bool& flag_;
-};
-
 }  // namespace
 
 void FocusExitFilter::watch(QWidget* field, std::function<void()> handler) {
@@ -69,11 +60,11 @@ bool FocusExitFilter::eventFilter(QObject* watched, QEvent* event) {
     // The field finishes its own focus-out first (selection, cursor), so that a
     // handler that puts the focus back leaves it a normally focused field.
     {
-        RunningFlag forward(forwarding_);
+        const platform::ScopedFlag forward(forwarding_);
         QApplication::sendEvent(watched, event);
     }
     {
-        RunningFlag flag(running_);
+        const platform::ScopedFlag flag(running_);
         handler();
     }
     return true;

@@ -9,7 +9,6 @@
 // link's download code may fill them too.
 
 #include <array>
-#include <cstdint>
 
 #include "linearization/point_file.h"
 #include "transducer_link/device_float.h"

@@ -2,6 +2,9 @@
 #include "configuration_console/widget_style.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <initializer_list>
+#include <vector>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -89,6 +92,13 @@ std::string brandFolder(const char* brand, const char* sub) {
 #endif
 }
 
+// The file dialogs of a brand start in the brand's folders.
+void setBrandFolders(TForm1& w, const char* brand) {
+    w.OpenDialog1.initialFolder = brandFolder(brand, "linearizace");
+    w.OpenDialog2.initialFolder = brandFolder(brand, "konfigurace");
+    w.SaveDialog1.initialFolder = brandFolder(brand, "konfigurace");
+}
+
 // The bottom strip of a page: the "Přenos" label sits just left of the place
 // where the window's small bar lies over the page.
 QHBoxLayout* transferBand(QWidget* page, const char* labelName, QLabel*& label) {
@@ -114,6 +124,20 @@ QVBoxLayout* pageLayout(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
     return layout;
+}
+
+// A page of the window's tabs; the tab widget owns it.
+QWidget* addPage(QTabWidget* tabs, const char* name, const QString& caption) {
+    auto* page = new QWidget;
+    page->setObjectName(QString::fromLatin1(name));
+    tabs->addTab(page, caption);
+    return page;
+}
+
+// The keyboard's way through a page, in the order given.
+void setTabChain(std::initializer_list<QWidget*> chain) {
+    const std::vector<QWidget*> widgets(chain);
+    for (std::size_t k = 1; k < widgets.size(); ++k) QWidget::setTabOrder(widgets[k - 1], widgets[k]);
 }
 
 }  // namespace
@@ -157,9 +181,7 @@ TForm1::~TForm1() {
 }
 
 void TForm1::buildConfigurationTab() {
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    PageControl1->addTab(TabSheet1, QStringLiteral("Konfigurace"));
+    TabSheet1 = addPage(PageControl1, "TabSheet1", QStringLiteral("Konfigurace"));
     QWidget* page = TabSheet1;
     QVBoxLayout* layout = pageLayout(page);
 
@@ -326,24 +348,12 @@ void TForm1::buildConfigurationTab() {
     Label10->setBuddy(ZoZmHodn);
     Label43->setBuddy(EditUzPozn);
 
-    QWidget::setTabOrder(Linearizace, Pocatek);
-    QWidget::setTabOrder(Pocatek, Konec);
-    QWidget::setTabOrder(Konec, Tlumeni);
-    QWidget::setTabOrder(Tlumeni, ChybProud);
-    QWidget::setTabOrder(ChybProud, Precist);
-    QWidget::setTabOrder(Precist, Poslat);
-    QWidget::setTabOrder(Poslat, Ulosoub);
-    QWidget::setTabOrder(Ulosoub, ctisoub);
-    QWidget::setTabOrder(ctisoub, ButMeas);
-    QWidget::setTabOrder(ButMeas, EditUzPozn);
-    QWidget::setTabOrder(EditUzPozn, Prec_Pozn);
-    QWidget::setTabOrder(Prec_Pozn, Uloz_Pozn);
+    setTabChain({Linearizace, Pocatek, Konec, Tlumeni, ChybProud, Precist, Poslat, Ulosoub, ctisoub, ButMeas,
+                 EditUzPozn, Prec_Pozn, Uloz_Pozn});
 }
 
 void TForm1::buildCalibrationTab() {
-    TabSheet2 = new QWidget;
-    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("Kalibrace"));
+    TabSheet2 = addPage(PageControl1, "TabSheet2", QStringLiteral("Kalibrace"));
     QWidget* page = TabSheet2;
     QVBoxLayout* layout = pageLayout(page);
 
@@ -433,23 +443,12 @@ void TForm1::buildCalibrationTab() {
         range->setColumnMinimumWidth(column, width);
     }
 
-    QWidget::setTabOrder(EdCalLow, EdMeasLowVal);
-    QWidget::setTabOrder(EdMeasLowVal, ButMeasLowCal);
-    QWidget::setTabOrder(ButMeasLowCal, EdCalHigh);
-    QWidget::setTabOrder(EdCalHigh, EdMeasHighVal);
-    QWidget::setTabOrder(EdMeasHighVal, ButMeasHighCal);
-    QWidget::setTabOrder(ButMeasHighCal, EdLowLim);
-    QWidget::setTabOrder(EdLowLim, EdHighLim);
-    QWidget::setTabOrder(EdHighLim, ButAcount);
-    QWidget::setTabOrder(ButAcount, EdLowLimV);
-    QWidget::setTabOrder(EdLowLimV, EdHighLimV);
-    QWidget::setTabOrder(EdHighLimV, Button1);
+    setTabChain({EdCalLow, EdMeasLowVal, ButMeasLowCal, EdCalHigh, EdMeasHighVal, ButMeasHighCal, EdLowLim, EdHighLim,
+                 ButAcount, EdLowLimV, EdHighLimV, Button1});
 }
 
 void TForm1::buildCommunicationTab() {
-    TabSheet3 = new QWidget;
-    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
-    PageControl1->addTab(TabSheet3, QStringLiteral("Komunikace"));
+    TabSheet3 = addPage(PageControl1, "TabSheet3", QStringLiteral("Komunikace"));
     QVBoxLayout* layout = pageLayout(TabSheet3);
     QStringList ports;
     for (int k = 1; k <= 8; ++k) ports << QStringLiteral("COM%1").arg(k);
@@ -462,9 +461,7 @@ void TForm1::buildCommunicationTab() {
 }
 
 void TForm1::buildRelayTab() {
-    TabSheet4 = new QWidget;
-    TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
-    const int index = PageControl1->addTab(TabSheet4, QStringLiteral("Relé"));
+    TabSheet4 = addPage(PageControl1, "TabSheet4", QStringLiteral("Relé"));
     QWidget* page = TabSheet4;
     QVBoxLayout* layout = pageLayout(page);
 
@@ -535,8 +532,9 @@ void TForm1::buildRelayTab() {
     layout->addStretch();
     layout->addLayout(transferBand(page, "LabelPrenos4", LabelPrenos4));
 
-    // The comparators are complete but not offered in this build.
+    // The comparators' page exists but is never offered: it stays disabled and its tab hidden.
     TabSheet4->setEnabled(false);
+    const int index = PageControl1->indexOf(TabSheet4);
     PageControl1->setTabEnabled(index, false);
     PageControl1->setTabVisible(index, false);
 }
@@ -662,9 +660,7 @@ void TForm1::ButtonVLClick() {
     Label5->setVisible(true);
     IMAGE1->setVisible(true);
     Firma->setVisible(false);
-    OpenDialog1.initialFolder = brandFolder("velnor", "linearizace");
-    OpenDialog2.initialFolder = brandFolder("velnor", "konfigurace");
-    SaveDialog1.initialFolder = brandFolder("velnor", "konfigurace");
+    setBrandFolders(*this, "velnor");
 }
 
 void TForm1::ButtonQKClick() {
@@ -672,9 +668,7 @@ void TForm1::ButtonQKClick() {
     Label5->setVisible(false);
     IMAGE1->setVisible(false);
     Firma->setVisible(true);
-    OpenDialog1.initialFolder = brandFolder("quorvel", "linearizace");
-    OpenDialog2.initialFolder = brandFolder("quorvel", "konfigurace");
-    SaveDialog1.initialFolder = brandFolder("quorvel", "konfigurace");
+    setBrandFolders(*this, "quorvel");
     Label5->clear();
 }
 

@@ -54,10 +54,7 @@ public:
     lin::TForm4* Form4 = nullptr;
 
     lin::LinearizationWorkArea& workArea() { return Lin; }
-    lin::SplineTables& splineTables() { return Spline; }
-    lin::Characteristics& characteristics() { return Characteristic; }
     platform::OperatorDialogs& dialogs() { return dialogs_; }
-    platform::SettingsStore& settings() { return settings_; }
     FocusExitFilter& exitHandlers() { return *exitFilter_; }
 
     // link::LinkUi

@@ -1,7 +1,5 @@
 #include "configuration_console/user_note_text.h"
 
-#include <cstdint>
-
 #include "platform/text_1250.h"
 
 namespace kr3::console {

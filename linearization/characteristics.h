@@ -20,7 +20,6 @@
 
 namespace kr3::lin {
 
-inline constexpr int kLastCurveType = 16;
 inline constexpr int kBackupSplineCurve = 13;
 inline constexpr int kFileLineCurve = 14;
 inline constexpr int kSquareRootCurve = 15;

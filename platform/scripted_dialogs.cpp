@@ -17,20 +17,20 @@ bool ScriptedDialogs::confirm(const std::string& text) {
     return yes;
 }
 
-std::optional<std::string> ScriptedDialogs::chooseOpenFile(const FileDialogOptions& options) {
-    record({Kind::OpenFile, options.title, options});
+std::optional<std::string> ScriptedDialogs::chooseFile(Kind kind, const FileDialogOptions& options) {
+    record({kind, options.title, options});
     if (fileAnswers_.empty()) return std::nullopt;
     auto answer = fileAnswers_.front();
     fileAnswers_.pop_front();
     return answer;
 }
 
+std::optional<std::string> ScriptedDialogs::chooseOpenFile(const FileDialogOptions& options) {
+    return chooseFile(Kind::OpenFile, options);
+}
+
 std::optional<std::string> ScriptedDialogs::chooseSaveFile(const FileDialogOptions& options) {
-    record({Kind::SaveFile, options.title, options});
-    if (fileAnswers_.empty()) return std::nullopt;
-    auto answer = fileAnswers_.front();
-    fileAnswers_.pop_front();
-    return answer;
+    return chooseFile(Kind::SaveFile, options);
 }
 
 std::vector<std::string> ScriptedDialogs::messages() const {

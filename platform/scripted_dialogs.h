@@ -44,6 +44,7 @@ private:
     std::deque<bool> confirmAnswers_;
     std::deque<std::optional<std::string>> fileAnswers_;
     void record(Event e);
+    std::optional<std::string> chooseFile(Kind kind, const FileDialogOptions& options);
 };
 
 }  // namespace kr3::platform

@@ -1,7 +1,5 @@
 #include "transducer_link/output_scaling.h"
 
-#include <cmath>
-
 #include "platform/operator_dialogs.h"
 #include "transducer_link/memory_map.h"
 #include "transducer_link/transducer_link.h"

@@ -6,23 +6,13 @@
 
 #include <algorithm>
 
+#include "platform/scoped_flag.h"
+
 namespace kr3::link {
 
 namespace {
 
 constexpr int kPortCount = 8;
-
-// Marks the link busy for the lifetime of one exchange, however it ends.
-class ExchangeScope {
-public:
-    explicit ExchangeScope(bool& active) : active_(active) { active_ = true; }
-    ~ExchangeScope() { active_ = false; }
-    ExchangeScope(const ExchangeScope&) = delete;
-    ExchangeScope& operator=(const ExchangeScope&) = delete;
-
-private:
-    bool& active_;
-};
 
 }  // namespace
 
@@ -123,7 +113,8 @@ void TransducerLink::TransmitFrame(FrameBuffer Frame, uint8_t Count) {
         return;
     }
     {
-        ExchangeScope scope(exchangeActive_);
+        // The link is busy for the whole exchange, however it ends.
+        const platform::ScopedFlag busy(exchangeActive_);
         RunExchange(Frame, Count);
     }
     LinkError = exchangeError_;
@@ -157,7 +148,6 @@ void TransducerLink::RunExchange(FrameBuffer& frame, uint8_t count) {
             SetExchangeError(1);
             return;
         }
-        PortOpen = 1;
         PortChanged = 0;
     }
 

@@ -18,7 +18,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <chrono>

@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(w.workArea().FitMode, 1);
                       EXPECT_FALSE(w.workArea().SwapAxes);
                   }},
-        // A range written for 100 °C reads back as 100 (the specified stop test gave 99.759).
+        // A range written for 100 °C reads back as 100 (a stop test on characteristic values would give 99.759).
         ImageCase{"ThermocoupleKAt100",
                   [](ConsoleOnSimulator& rig) {
                       rig.sim.setEeprom(424, {0x3A, 16, 1, 2});

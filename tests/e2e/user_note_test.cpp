@@ -7,7 +7,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>

@@ -2,7 +2,6 @@
 // exchange's resets between attempts. The buffers sit between guard bytes, so
 // a stray write is caught even where the sanitizer's redzones would not be.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -43,6 +42,11 @@ std::string CommandName(uint8_t command) {
     case kReset: return "Reset";
     default: return "Unknown";
     }
+}
+
+// A block that does not lie wholly inside its image is the test's mistake.
+void CheckBlock(size_t imageSize, uint16_t address, size_t length, const char* image) {
+    if (address > imageSize || length > imageSize - address) throw std::out_of_range(std::string(image) + " block");
 }
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -156,13 +160,13 @@ void TransducerSimulator::closeFds() {
 const std::string& TransducerSimulator::devicePath() const { return path_; }
 
 void TransducerSimulator::setEeprom(uint16_t address, const std::vector<uint8_t>& bytes) {
-    if (address > kEepromSize || bytes.size() > kEepromSize - address) throw std::out_of_range("EEPROM block");
+    CheckBlock(kEepromSize, address, bytes.size(), "EEPROM");
     std::lock_guard lock(mutex_);
     std::copy(bytes.begin(), bytes.end(), eeprom_.begin() + address);
 }
 
 std::vector<uint8_t> TransducerSimulator::eeprom(uint16_t address, size_t length) const {
-    if (address > kEepromSize || length > kEepromSize - address) throw std::out_of_range("EEPROM block");
+    CheckBlock(kEepromSize, address, length, "EEPROM");
     std::lock_guard lock(mutex_);
     return {eeprom_.begin() + address, eeprom_.begin() + address + static_cast<std::ptrdiff_t>(length)};
 }
@@ -173,13 +177,13 @@ void TransducerSimulator::fillEeprom(uint8_t value) {
 }
 
 void TransducerSimulator::setRam(uint16_t address, const std::vector<uint8_t>& bytes) {
-    if (address > kRamSize || bytes.size() > kRamSize - address) throw std::out_of_range("RAM block");
+    CheckBlock(kRamSize, address, bytes.size(), "RAM");
     std::lock_guard lock(mutex_);
     std::copy(bytes.begin(), bytes.end(), ram_.begin() + address);
 }
 
 std::vector<uint8_t> TransducerSimulator::ram(uint16_t address, size_t length) const {
-    if (address > kRamSize || length > kRamSize - address) throw std::out_of_range("RAM block");
+    CheckBlock(kRamSize, address, length, "RAM");
     std::lock_guard lock(mutex_);
     return {ram_.begin() + address, ram_.begin() + address + static_cast<std::ptrdiff_t>(length)};
 }

@@ -75,6 +75,13 @@ QComboBox* makeCombo(QWidget* parent, const char* name, const QStringList& items
     return combo;
 }
 
+// One row of the input group: caption, field and, where it has one, its unit.
+void addFieldRow(QGridLayout* grid, int row, QLabel* caption, QWidget* field, QLabel* unit = nullptr) {
+    grid->addWidget(caption, row, 0);
+    grid->addWidget(field, row, 1);
+    if (unit) grid->addWidget(unit, row, 2);
+}
+
 QLabel* makeTitle(QWidget* parent, const char* name, const QString& text) {
     QLabel* title = makeLabel(parent, name, text);
     SetBold(title, 1.6);
@@ -249,30 +256,23 @@ void TForm1::buildConfigurationTab() {
     Label6 = makeLabel(page, "Label6", QStringLiteral("Počátek"));
     Pocatek = makeEdit(page, "Pocatek");
     Label8 = makeLabel(page, "Label8", QStringLiteral("V"));
-    input->addWidget(Label6, 3, 0);
-    input->addWidget(Pocatek, 3, 1);
-    input->addWidget(Label8, 3, 2);
+    addFieldRow(input, 3, Label6, Pocatek, Label8);
 
     Label7 = makeLabel(page, "Label7", QStringLiteral("Konec"));
     Konec = makeEdit(page, "Konec");
     Label9 = makeLabel(page, "Label9", QStringLiteral("V"));
-    input->addWidget(Label7, 4, 0);
-    input->addWidget(Konec, 4, 1);
-    input->addWidget(Label9, 4, 2);
+    addFieldRow(input, 4, Label7, Konec, Label9);
 
     Label16 = makeLabel(page, "Label16", QStringLiteral("Tlumení"));
     Tlumeni = makeEdit(page, "Tlumeni", QStringLiteral("1"));
     Label17 = makeLabel(page, "Label17", QStringLiteral("s"));
-    input->addWidget(Label16, 5, 0);
-    input->addWidget(Tlumeni, 5, 1);
-    input->addWidget(Label17, 5, 2);
+    addFieldRow(input, 5, Label16, Tlumeni, Label17);
 
     Label1 = makeLabel(page, "Label1", QStringLiteral("Chybový proud"));
     ChybProud = makeCombo(page, "ChybProud",
                           {QStringLiteral("nadproud"), QStringLiteral("podproud"), QStringLiteral("vyřazen")}, 3);
     ChybProud->setCurrentIndex(0);
-    input->addWidget(Label1, 6, 0);
-    input->addWidget(ChybProud, 6, 1);
+    addFieldRow(input, 6, Label1, ChybProud);
     input->setColumnMinimumWidth(1, 170);
     input->setColumnMinimumWidth(2, 16);
     input->setRowStretch(7, 1);

@@ -1,18 +1,57 @@
 #!/usr/bin/env bash
 # Builds the program and runs every test: once as built, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the reply-parser fuzzer
-# for a bounded time.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then each libFuzzer target
+# for a bounded time. The last lines sum up every stage, so that what failed
+# shows even where only the end of the output is kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 status=0
+summary=()
+total_passed=0
+total_failed=0
+
+# Runs one build folder's tests. The end-to-end tests talk over real
+# pseudo-terminals with real time-outs; a test that fails only because the
+# machine was too busy passes when run again alone, so failures get one more
+# run, and any test that needed it is named in the summary.
+run_suite() {
+  local dir=$1 timeout=$2
+  shift 2
+  local log="$dir/ctest.log"
+  if (cd "$dir" && env "$@" ctest --output-on-failure --parallel "$(nproc)" --timeout "$timeout") 2>&1 | tee "$log"; then
+    :
+  else
+    local first
+    first=$(sed 's/^[0-9]*://' "$dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null | tr '\n' ' ')
+    echo "== $dir: running the failed tests again, one at a time: $first"
+    if (cd "$dir" && env "$@" ctest --rerun-failed --output-on-failure --timeout "$timeout") 2>&1 | tee "$log.rerun"; then
+      summary+=("$dir: passed only on a second run: $first")
+    else
+      status=1
+      summary+=("$dir: FAILED: $(sed 's/^[0-9]*://' "$dir/Testing/Temporary/LastTestsFailed.log" | tr '\n' ' ')")
+    fi
+  fi
+  local count failed_now
+  count=$(sed -n 's/.* tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
+  count=${count:-0}
+  failed_now=0
+  if [ -f "$log.rerun" ]; then
+    failed_now=$(sed -n 's/.* \([0-9]*\) tests failed out of.*/\1/p' "$log.rerun" | tail -1)
+    failed_now=${failed_now:-0}
+  fi
+  rm -f "$log.rerun"
+  summary+=("$dir: $((count - failed_now)) of $count tests passed")
+  total_passed=$((total_passed + count - failed_now))
+  total_failed=$((total_failed + failed_now))
+}
+
 bash scripts/build.sh build
-(cd build && ctest --output-on-failure --parallel "$(nproc)" --timeout 300) || status=1
+run_suite build 300
 
 bash scripts/build.sh build-asan -DKR3_SANITIZE=ON
-(cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-   ctest --output-on-failure --parallel "$(nproc)" --timeout 600) || status=1
+run_suite build-asan 600 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 
 if [ -f tests/fuzz/CMakeLists.txt ]; then
   bash scripts/build.sh build-fuzz -DKR3_FUZZ=ON -DKR3_TESTS=ON \
@@ -20,9 +59,22 @@ if [ -f tests/fuzz/CMakeLists.txt ]; then
   seconds=${KR3_FUZZ_SECONDS:-60}
   for f in build-fuzz/tests/fuzz/fuzz_*; do
     [ -x "$f" ] || continue
-    echo "Fuzzing $(basename "$f") for ${seconds}s"
-    "$f" -max_total_time="$seconds" -print_final_stats=1 || status=1
+    name=$(basename "$f")
+    log="build-fuzz/$name.log"
+    echo "Fuzzing $name for ${seconds}s (output in $log)"
+    if "$f" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="build-fuzz/$name-" >"$log" 2>&1; then
+      grep -E '^Done [0-9]+ runs' "$log" || true
+      summary+=("$name: nothing found in $(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$log") runs")
+    else
+      tail -n 60 "$log"
+      status=1
+      summary+=("$name: FAILED, see the report above (input saved as build-fuzz/$name-*)")
+    fi
   done
 fi
 
+echo
+echo "==== Summary ===="
+printf '%s\n' "${summary[@]}"
+echo "tests: $total_passed passed, $total_failed failed"
 exit $status

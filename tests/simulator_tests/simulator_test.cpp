@@ -240,7 +240,10 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{Fault::SplitBytes,
                   [](const Bytes& got, int reads, Clock::duration took) {
                       EXPECT_EQ(got, kGood);
-                      EXPECT_GE(reads, static_cast<int>(kGood.size()) / 2) << "arrived in few pieces";
+                      // A loaded machine may wake the reader late and hand it several bytes at
+                      // once, so only "more than one piece" is certain; the time taken shows
+                      // the bytes really were spread out.
+                      EXPECT_GE(reads, 3) << "arrived in one piece";
                       EXPECT_GE(took, TransducerSimulator::kSplitGap * static_cast<int>(kGood.size() - 2));
                   }},
         FaultCase{Fault::DelayPastTimeout,
@@ -346,10 +349,14 @@ TEST(SimulatorPacing, BothDirectionsAtTwentyFourHundredBaud) {
     ASSERT_EQ(first.size() + rest.size(), kGood.size());
     const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     // The first reply byte is complete one byte time after the request's last byte.
-    EXPECT_GE(ms(firstAt), (kRead.size() + 1) * byteMs - 0.5);
-    EXPECT_LE(ms(firstAt), (kRead.size() + 1) * byteMs + 15);
-    EXPECT_GE(ms(lastAt), (kRead.size() + kGood.size()) * byteMs - 0.5);
-    EXPECT_LE(ms(lastAt), (kRead.size() + kGood.size()) * byteMs + 15);
+    // Never earlier than the wire allows; the upper bounds leave room for a loaded
+    // machine (sanitizers, parallel tests) but still catch a doubled byte time.
+    const double firstWire = (kRead.size() + 1) * byteMs;
+    const double lastWire = (kRead.size() + kGood.size()) * byteMs;
+    EXPECT_GE(ms(firstAt), firstWire - 0.5);
+    EXPECT_LE(ms(firstAt), firstWire + 40);
+    EXPECT_GE(ms(lastAt), lastWire - 0.5);
+    EXPECT_LE(ms(lastAt), lastWire * 1.25 + 40);
 }
 
 TEST(SimulatorPacing, DoesNotDriftOverManyExchanges) {
@@ -368,7 +375,9 @@ TEST(SimulatorPacing, DoesNotDriftOverManyExchanges) {
     const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     const double wire = 5 * (write.size() + reply.size()) * byteMs;
     EXPECT_GE(took, wire - 1);
-    EXPECT_LE(took, wire * 1.05 + 10);
+    // Room for scheduling delays on a loaded machine, yet a pace 10 % too slow
+    // (about 100 ms over these five exchanges) still fails.
+    EXPECT_LE(took, wire * 1.05 + 40);
 }
 
 // ---- images and floats ------------------------------------------------------

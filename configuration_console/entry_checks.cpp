@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 
 #include <optional>
 #include <string>
@@ -144,17 +145,17 @@ void rangeFieldExit(TForm1& w, QLineEdit* field, long double& value, const uint8
         value = *number;
     } else {
         w.dialogs().showMessage(texts.conversionError);
-        field->setFocus();
+        w.ReturnFocusTo(field);
     }
     w.TestMez();
     if (outOfRange == 1) {
         w.dialogs().showMessage(IntervalMessage(texts.intervalBegins, {w.AllowedLow, w.AllowedHigh}, w.RangeUnitText));
-        field->setFocus();
+        w.ReturnFocusTo(field);
     }
     w.TestRozpeti();
     if (w.SpanTooSmall == 1) {
         w.dialogs().showMessage(SpanMessage(w.MinimumSpan, w.RangeUnitText));
-        field->setFocus();
+        w.ReturnFocusTo(field);
     }
 }
 
@@ -172,7 +173,7 @@ void TForm1::ChybProudExit() {
     if (text.empty() || IsFaultCurrentChoice(text)) return;
     dialogs().showMessage("Špatně zadaná volba chybového proudu");
     ChybProud->setEditText(QString());
-    ChybProud->setFocus();
+    ReturnFocusTo(ChybProud);
 }
 
 // --- Damping ---
@@ -187,14 +188,24 @@ void TForm1::TlumeniExit() {
     } else {
         // The time constant in use stays, and the coefficient follows it.
         dialogs().showMessage("špatně zadaná časová konstanta tlumení");
-        Tlumeni->setFocus();
+        ReturnFocusTo(Tlumeni);
     }
     if (DampingTimeOutOfLimits(DampingTime)) {
         dialogs().showMessage("Povolená mez pro konstantu tlumení je 0.1 až 100 s");
-        Tlumeni->setFocus();
+        ReturnFocusTo(Tlumeni);
     }
     DampingTimeSingle = static_cast<float>(DampingTime);
     FilterCoefficient = DampingFilterCoefficient(DampingTime);
+}
+
+void TForm1::ReturnFocusTo(QWidget* field) {
+    for (int page = 0; page < PageControl1->count(); ++page) {
+        if (PageControl1->widget(page)->isAncestorOf(field)) {
+            PageControl1->setCurrentIndex(page);
+            break;
+        }
+    }
+    field->setFocus();
 }
 
 // --- Completeness ---
@@ -218,7 +229,7 @@ void TForm1::Testvyplneni() {
     for (const Required& test : tests) {
         if (!test.missing) continue;
         dialogs().showMessage(test.message);
-        if (test.focus) test.focus->setFocus();
+        if (test.focus) ReturnFocusTo(test.focus);
         EntryIncomplete = 1;
         return;
     }

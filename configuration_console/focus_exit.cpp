@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/scoped_flag.h"
@@ -57,6 +59,18 @@ bool FocusExitFilter::eventFilter(QObject* watched, QEvent* event) {
     if (it == handlers_.end()) return QObject::eventFilter(watched, event);
     // Copied: the handler may re-register or remove fields.
     const std::function<void()> handler = it->second;
+    if (!static_cast<QWidget*>(watched)->isVisible()) {
+        // The field's page is being hidden under it (another tab chosen). The
+        // tab widget is still in the middle of the switch and moves the focus
+        // again when it has finished, so the handler runs once the switch is
+        // over: its refusal can then bring the page back and keep the focus.
+        QTimer::singleShot(0, this, [this, field = QPointer<QObject>(watched), handler] {
+            if (!field || !enabled_ || running_) return;
+            const platform::ScopedFlag flag(running_);
+            handler();
+        });
+        return QObject::eventFilter(watched, event);
+    }
     // The field finishes its own focus-out first (selection, cursor), so that a
     // handler that puts the focus back leaves it a normally focused field.
     {

@@ -128,6 +128,10 @@ public:
     void TestMez1();
     void TestRozpeti();
     void Testvyplneni();
+    // Puts the focus back into a field whose entry was refused, bringing its
+    // page to the front first: the operator has to see what to correct, and
+    // keys typed next must not go into a field on a hidden page.
+    void ReturnFocusTo(QWidget* field);
 
     // --- Configuration read (configuration_read.cpp) ---
     void cteni_mezi();

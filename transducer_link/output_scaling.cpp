@@ -31,9 +31,15 @@ void WriteModeByte(TransducerLink& link, Frame frame, uint8_t value) {
     link.SendCommand();
 }
 
-void RefuseRange(TransducerLink& link, platform::OperatorDialogs& dialogs) {
-    dialogs.showMessage(kUnusableRangeMessage);
+void Refuse(TransducerLink& link, platform::OperatorDialogs& dialogs, const char* message) {
+    dialogs.showMessage(message);
     link.LinkError = 1;
+}
+
+// Whether the scaling failed because of what the transducer holds rather than
+// the range typed: its converter values are no number it could have stored.
+bool CalibrationUnusable(const OutputCalibration& calibration) {
+    return !FitsDeviceFloat(calibration.F1) || !FitsDeviceFloat(calibration.F2);
 }
 
 }  // namespace
@@ -71,7 +77,7 @@ void ReadOutputCalibration(TransducerLink& link, platform::OperatorDialogs& dial
                            OutputCalibration& calibration, float rangeStart, float rangeEnd) {
     // Equal or unusable ends are known before any traffic: refuse them without touching the transducer.
     if (!UsableRange(rangeStart, rangeEnd)) {
-        RefuseRange(link, dialogs);
+        Refuse(link, dialogs, kUnusableRangeMessage);
         return;
     }
 
@@ -90,7 +96,7 @@ void ReadOutputCalibration(TransducerLink& link, platform::OperatorDialogs& dial
     const auto scaling = ComputeOutputScaling(calibration.F1, calibration.F2, calibration.I1, calibration.I2,
                                               rangeStart, rangeEnd);
     if (!scaling) {
-        RefuseRange(link, dialogs);
+        Refuse(link, dialogs, CalibrationUnusable(calibration) ? kUnusableCalibrationMessage : kUnusableRangeMessage);
         return;
     }
     calibration.Offset4mA = scaling->Offset4mA;

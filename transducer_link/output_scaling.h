@@ -36,6 +36,10 @@ inline constexpr const char* kBadI2Message = "špatně přečtená konstanta I2 
 // or whose ends or gain the transducer's real cannot carry (2^126 or more,
 // infinity, NaN), has no output scaling.
 inline constexpr const char* kUnusableRangeMessage = "Pro zadaný rozsah nelze vypočítat nastavení proudového výstupu.";
+// The range itself is usable but the converter values read from the transducer
+// (an erased or damaged calibration block) give no scaling it could store.
+inline constexpr const char* kUnusableCalibrationMessage =
+    "Z kalibračních konstant přečtených z převodníku nelze vypočítat nastavení proudového výstupu.";
 
 inline constexpr float kNominalI1 = 4.0f;
 inline constexpr float kNominalI2 = 20.0f;
@@ -61,7 +65,9 @@ std::optional<ScalingResult> ComputeOutputScaling(float F1, float F2, float I1, 
 // A failed read leaves every value as it was. A range that has no scaling is
 // refused with kUnusableRangeMessage and LinkError = 1, so a caller that stops
 // on LinkError writes nothing; equal or unusable ends are refused before
-// anything is sent.
+// anything is sent. Read constants F1, F2 that are no usable number, or that
+// give a scaling the transducer cannot store, are refused the same way with
+// kUnusableCalibrationMessage (Offset4mA and Gain unchanged).
 void ReadOutputCalibration(TransducerLink& link, platform::OperatorDialogs& dialogs,
                            OutputCalibration& calibration, float rangeStart, float rangeEnd);
 

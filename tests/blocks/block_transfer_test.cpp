@@ -205,6 +205,21 @@ TEST_F(OutputScalingTransfer, AZeroSpanIsRefusedBeforeAnyTraffic) {
     EXPECT_EQ(calibration.F1, before.F1);
 }
 
+// An erased calibration block (all 0xFF) reads as two huge negative converter
+// values: the warnings about the currents come first, then a refusal that names
+// the transducer's constants, not the range the operator typed.
+TEST_F(OutputScalingTransfer, AnErasedCalibrationBlockIsRefused) {
+    rig.sim.setEeprom(36, Bytes(16, 0xFF));
+    const link::OutputCalibration before{1, 2, 3, 4, 5, 6};
+    calibration = before;
+    link::ReadOutputCalibration(rig.link, rig.dialogs, calibration, 0.0f, 0.5f);
+    EXPECT_EQ(rig.link.LinkError, 1);
+    EXPECT_EQ(rig.dialogs.messages(), (std::vector<std::string>{link::kBadI1Message, link::kBadI2Message,
+                                                                link::kUnusableCalibrationMessage}));
+    EXPECT_EQ(calibration.Offset4mA, before.Offset4mA);
+    EXPECT_EQ(calibration.Gain, before.Gain);
+}
+
 TEST_F(OutputScalingTransfer, ModeBytesGoToTheirAddresses) {
     link::WriteLinearizationMode(rig.link, link::LinearizationMode::IntervalTable);
     EXPECT_EQ(rig.link.LinkError, 0);

@@ -11,10 +11,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -220,6 +224,55 @@ TEST_P(EntryChecks, LeavingUneditedChecksAgain) {
     typeAndLeave(w().Pocatek, QStringLiteral("0.2"));
     EXPECT_EQ(messages().size(), 3u);
     EXPECT_EQ(focus(), w().Konec);
+}
+
+// Choosing another tab leaves the field too. Its check runs once, after the
+// switch; a refusal brings the field's page back, so that the operator sees
+// the message's field and the next key does not go into a hidden one.
+TEST_P(EntryChecks, LeavingByChoosingAnotherTab) {
+    const auto clickTab = [this] {
+        QTabBar* bar = w().PageControl1->tabBar();
+        const QPoint at = bar->tabRect(1).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(bar, &press);
+        QApplication::sendEvent(bar, &release);
+    };
+    const auto ctrlTab = [this] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+        QApplication::sendEvent(w().Pocatek, &press);
+    };
+    struct Row {
+        const char* name;
+        std::function<void()> chooseTab;
+        const char* typed;
+        Messages messages;
+    };
+    const std::vector<Row> rows{
+        {"click, refused", clickTab, "abc", {"Špatně zadaná dolní mez."}},
+        {"Ctrl+Tab, refused", ctrlTab, "-0.6", {"Dolní hodnota rozsahu musí být v intervalu -0.500 až 1.000 V"}},
+        {"click, accepted", clickTab, "0.2", {}},
+        {"Ctrl+Tab, accepted", ctrlTab, "0.2", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        w().PageControl1->setCurrentIndex(0);
+        ASSERT_TRUE(ClickInto(w().Pocatek));
+        w().Pocatek->setText(local(row.typed));
+        app.dialogs.clear();
+
+        row.chooseTab();
+        ProcessEvents();
+
+        EXPECT_EQ(messages(), row.messages) << "shown once";
+        const bool refused = !row.messages.empty();
+        EXPECT_EQ(w().PageControl1->currentIndex(), refused ? 0 : 1);
+        ASSERT_NE(focus(), nullptr);
+        EXPECT_TRUE(focus()->isVisible()) << "the focus is in a field the operator can see";
+        EXPECT_EQ(focus() == w().Pocatek, refused);
+    }
 }
 
 // A locale whose separator is some third character takes no number at all:

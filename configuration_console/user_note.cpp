@@ -56,7 +56,9 @@ void TForm1::zapis_uz_pozn() {
 
     // Refused as a whole before anything is written: a replaced character
     // would reach the transducer as something the operator never typed.
-    const std::string text = EditUzPozn->text().toStdString();
+    // Composed first: an accent pasted as a combining mark belongs to its letter,
+    // which has a code of its own.
+    const std::string text = EditUzPozn->text().normalized(QString::NormalizationForm_C).toStdString();
     if (const std::optional<std::string> refused = FirstCharacterWithoutCode(text)) {
         dialogs_.showMessage(NoteCharacterRefusedText(*refused));
         transducer.LinkError = 1;

@@ -4,7 +4,6 @@
 
 namespace kr3::platform {
 
-
 std::optional<std::string> QtSettingsStore::value(const std::string& key) const {
     QSettings s(QStringLiteral("HZ"), QStringLiteral("KR3"));
     const QString k = QString::fromStdString(key);

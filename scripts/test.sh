@@ -12,10 +12,11 @@ summary=()
 total_passed=0
 total_failed=0
 
-# Runs one build folder's tests. The end-to-end tests talk over real
-# pseudo-terminals with real time-outs; a test that fails only because the
-# machine was too busy passes when run again alone, so failures get one more
-# run, and any test that needed it is named in the summary.
+# Runs one build folder's tests; any failure fails the run. The end-to-end
+# tests talk over real pseudo-terminals with real time-outs, so the failed
+# tests are run once more on their own, only to tell in the summary whether a
+# failure comes back (a fault) or not (timing, load: a fault of the test or a
+# race worth finding).
 run_suite() {
   local dir=$1 timeout=$2
   shift 2
@@ -26,25 +27,22 @@ run_suite() {
     local first
     first=$(sed 's/^[0-9]*://' "$dir/Testing/Temporary/LastTestsFailed.log" 2>/dev/null | tr '\n' ' ')
     echo "== $dir: running the failed tests again, one at a time: $first"
+    status=1
     if (cd "$dir" && env "$@" ctest --rerun-failed --output-on-failure --timeout "$timeout") 2>&1 | tee "$log.rerun"; then
-      summary+=("$dir: passed only on a second run: $first")
+      summary+=("$dir: FAILED, but passed when run again alone: $first")
     else
-      status=1
-      summary+=("$dir: FAILED: $(sed 's/^[0-9]*://' "$dir/Testing/Temporary/LastTestsFailed.log" | tr '\n' ' ')")
+      summary+=("$dir: FAILED, also when run again alone: $(sed 's/^[0-9]*://' "$dir/Testing/Temporary/LastTestsFailed.log" | tr '\n' ' ')")
     fi
   fi
-  local count failed_now
+  local count failed
   count=$(sed -n 's/.* tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
+  failed=$(sed -n 's/.* \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -1)
   count=${count:-0}
-  failed_now=0
-  if [ -f "$log.rerun" ]; then
-    failed_now=$(sed -n 's/.* \([0-9]*\) tests failed out of.*/\1/p' "$log.rerun" | tail -1)
-    failed_now=${failed_now:-0}
-  fi
+  failed=${failed:-0}
   rm -f "$log.rerun"
-  summary+=("$dir: $((count - failed_now)) of $count tests passed")
-  total_passed=$((total_passed + count - failed_now))
-  total_failed=$((total_failed + failed_now))
+  summary+=("$dir: $((count - failed)) of $count tests passed")
+  total_passed=$((total_passed + count - failed))
+  total_failed=$((total_failed + failed))
 }
 
 bash scripts/build.sh build

@@ -81,12 +81,14 @@ TEST_F(DefaultImageTransfer, EightFramesInOrderLandInTheEeprom) {
 }
 
 struct ImageFailure {
-    int failingFrame;       // 1-based
-    bool pauses;            // the 100 ms pause still follows
+    int failingFrame;  // 1-based
+    // The 100 ms pause (duration, requests sent before it): after frame 2,
+    // also when frame 2 failed with all its attempts; none when frame 1 failed.
+    std::vector<std::pair<int, size_t>> pauses;
 };
 
 TEST_F(DefaultImageTransfer, StopsAtTheFirstFailedFrame) {
-    for (const ImageFailure failure : {ImageFailure{1, false}, ImageFailure{2, true}, ImageFailure{8, true}}) {
+    for (const ImageFailure& failure : {ImageFailure{1, {}}, ImageFailure{2, {{100, 4}}}, ImageFailure{8, {{100, 2}}}}) {
         SCOPED_TRACE(failure.failingFrame);
         rig.sim.clearExchanges();
         rig.sim.fillEeprom(0xFF);
@@ -106,7 +108,7 @@ TEST_F(DefaultImageTransfer, StopsAtTheFirstFailedFrame) {
         for (int attempt = 0; attempt < rig.timings.attempts; ++attempt)
             expected.push_back(kImageFrames[static_cast<size_t>(failure.failingFrame - 1)]);
         EXPECT_EQ(rig.frames("WriteEEPROM"), expected);
-        EXPECT_EQ(pauses.size(), failure.pauses ? 1u : 0u);
+        EXPECT_EQ(pauses, failure.pauses);
         for (int k = 0; k < failure.failingFrame - 1; ++k)
             EXPECT_EQ(Landed(k), kImage53Frames[static_cast<size_t>(k)]) << "frame " << k + 1;
         for (int k = failure.failingFrame; k < 8; ++k)

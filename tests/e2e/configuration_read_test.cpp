@@ -108,6 +108,10 @@ void PresetWindow(console::TForm1& w) {
     w.NoteProgressShown = 1;
     w.workArea().LinearizationSource = kOldSource;
     w.workArea().FileLineInverse = {7, 7};
+    // What the entry checks last settled: the read shows values, it does not re-check them.
+    w.AllowedLow = -0.25L;
+    w.AllowedHigh = 0.75L;
+    w.FilterCoefficient = 0.125f;
 }
 
 class ConfigurationRead : public ::testing::Test {
@@ -160,7 +164,11 @@ TEST_P(ConfigurationReadImages, ShowsTheTransducersConfiguration) {
     EXPECT_EQ(rig.wire(), ReadSequence(row.fileLine));
     EXPECT_TRUE(rig.allRequestsValid());
     EXPECT_EQ(ShownBy(w), row.shown);
-    EXPECT_EQ(rig.dialogs().messages(), std::vector<std::string>{});
+    EXPECT_TRUE(rig.dialogs().events().empty()) << "no message and no file dialog";
+    EXPECT_EQ(w.Label4->text(), QStringLiteral("Měřicí rozsah")) << "the linearization choice was set, not re-run";
+    EXPECT_EQ(w.AllowedLow, -0.25L);
+    EXPECT_EQ(w.AllowedHigh, 0.75L);
+    EXPECT_EQ(w.FilterCoefficient, 0.125f);
     EXPECT_EQ(rig.progress, kCompleteProgress);
     EXPECT_EQ(w.Prenos->value(), 100);
     EXPECT_EQ(w.NoteProgressShown, 0);

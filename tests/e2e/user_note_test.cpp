@@ -100,6 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
     Notes, UserNoteRoundTrip,
     ::testing::Values(NoteCase{"EmptyField", "", Blanks(60), ""},
                       NoteCase{"Czech", "Měření č. 3", Bytes("M\xEC\xF8\x65n\xED \xE8. 3") + Blanks(49), "Měření č. 3"},
+                      // Pasted text may carry accents as separate combining marks; each
+                      // letter still has its one code.
+                      NoteCase{"CombiningAccents", "Me\xCC\x8Cr\xCC\x8C" "eni\xCC\x81", Bytes("M\xEC\xF8\x65n\xED") + Blanks(54),
+                               "Měření"},
                       NoteCase{"LeadingBlanksStayTrailingGo", "   u čerpadla   ", Bytes("   u \xE8\x65rpadla") + Blanks(47),
                                "   u čerpadla"},
                       NoteCase{"SixtyCharacters", Repeated("Žluťoučký ", 6), Bytes(Repeated("\x8Elu\x9Dou\xE8k\xFD ", 6)),

@@ -7,14 +7,17 @@
 #include <array>
 #include <cstdint>
 
+#include "transducer_link/frames.h"
+#include "transducer_link/reply_parser.h"
+
 namespace kr3::link {
 
 // Byte 0 first, as on the wire and in the transducer's memory.
 using DeviceFloat = std::array<uint8_t, 4>;
 
 // The link's request payload (positions 0..50) and reply data (positions 1..51).
-using TxPayload = std::array<uint8_t, 51>;
-using RxPayload = std::array<uint8_t, 52>;
+using TxPayload = FrameBuffer;
+using RxPayload = RxDataBuffer;
 
 // The highest TxData position a real may start at: it needs four bytes.
 inline constexpr int kMaxDeviceFloatIndex = 47;

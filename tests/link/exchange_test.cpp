@@ -6,8 +6,10 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <ctime>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -90,16 +92,26 @@ TEST_F(Exchange, RequestsOnTheWire) {
         int32_t value;
         uint8_t len;
         Bytes wire;
+        Bytes data = {};  // TxData[1..len]
     };
+    Bytes counting(20);
+    std::iota(counting.begin(), counting.end(), uint8_t{1});
     const std::vector<Row> rows{
         {"Stop", 0, 0, {0xFF, 0xFF, 0x82, 0x80, 0x00, 0x00, 0x00, 0x00, 0x73, 0x00, 0x71, 0x00, 0xF9, 0x30}},
         {"ReadEEPROM", 262, 2,
          {0xFF, 0xFF, 0x82, 0x80, 0x00, 0x00, 0x00, 0x00, 0x71, 0x03, 0x01, 0x06, 0x02, 0x75, 0x00, 0x21, 0xD1}},
+        // The largest write the program sends: 20 data bytes, 37 bytes on the wire.
+        {"WriteEEPROM", 608, 20,
+         {0xFF, 0xFF, 0x82, 0x80, 0x00, 0x00, 0x00, 0x00, 0x72, 0x17, 0x02, 0x60, 0x14, 0x01, 0x02, 0x03, 0x04,
+          0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13, 0x14, 0x05, 0x00,
+          0x50, 0x39},
+         counting},
         // A name the table lacks: no command, no count.
         {"Nonsense", 0, 0, {0xFF, 0xFF, 0x82, 0x80, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x09, 0x11}},
     };
     for (const Row& row : rows) {
         port.scriptReply(kFirmwareReply);
+        std::copy(row.data.begin(), row.data.end(), link.TxData.begin() + 1);
         link.PrepareCommand(row.name, row.value, row.len);
         link.SendCommand();
         EXPECT_EQ(link.LinkError, 0) << row.name;

@@ -42,12 +42,6 @@ constexpr int kConvertedRangeDigits = 15;
 constexpr uint16_t kEndInRangeFrame = 0;
 constexpr uint16_t kStartInRangeFrame = ee::kStoredRangeStartOffset - ee::kStoredRangeEndOffset;
 
-// One EEPROM read; true when the reply was accepted.
-bool Read(link::TransducerLink& transducer, const link::Frame& frame) {
-    transducer.ReadKonst(frame.address, frame.length);
-    return transducer.LinkError == 0;
-}
-
 uint8_t ReplyByte(const link::TransducerLink& transducer, uint16_t offset) {
     return transducer.RxData[static_cast<size_t>(ReplyPosition(offset))];
 }
@@ -93,50 +87,50 @@ void TForm1::PrecistClick() {
         Tlumeni->clear();
     }
 
-    if (!Read(transducer, ee::FirmwareNumberRead)) return;
+    if (!link::ReadBlock(transducer, ee::FirmwareNumberRead)) return;
     Label14->setText(Text(FirmwareText(ReplyByte(transducer, 0))));
 
-    if (!Read(transducer, ee::ConfigurationBytesTransfer)) return;
+    if (!link::ReadBlock(transducer, ee::ConfigurationBytesTransfer)) return;
     Prenos->setValue(kAfterConfigurationBytes);
     if (const auto failureCurrent = FailureCurrentText(ReplyByte(transducer, ee::kFailureCurrentChoiceOffset)))
         ShowChoice(ChybProud, *failureCurrent);
-    InputRangeCode = ReplyByte(transducer, ee::kInputRangeCodeOffset);
+    Config.InputRangeCode = ReplyByte(transducer, ee::kInputRangeCodeOffset);
 
     // An older copy of the type bytes; the read of 424 below replaces them.
-    if (!Read(transducer, ee::TypeBytes408Read)) return;
+    if (!link::ReadBlock(transducer, ee::TypeBytes408Read)) return;
     Prenos->setValue(kAfterOldTypeBytes);
-    InputTypeCode = ReplyByte(transducer, ee::kInputTypeCodeOffset);
+    Config.InputTypeCode = ReplyByte(transducer, ee::kInputTypeCodeOffset);
     Lin.SplineCurveType = ReplyByte(transducer, ee::kSplineCurveTypeOffset);
     Lin.CharacteristicType = ReplyByte(transducer, ee::kCharacteristicTypeOffset);
 
-    if (!Read(transducer, ee::DampingTimeTransfer)) return;
+    if (!link::ReadBlock(transducer, ee::DampingTimeTransfer)) return;
     Prenos->setValue(kAfterDamping);
     {
         link::DeviceFloatCodec codec;
         const float damping = codec.ReplyFloat(transducer.RxData, ReplyPosition(0));
         // The filter coefficient waits for TlumeniExit, which the write runs first.
-        DampingTime = static_cast<long double>(damping);
+        Config.DampingTime = static_cast<long double>(damping);
         std::string text = DampingTimeText(damping);
         UpravaFormatu(text);
         Tlumeni->setText(Text(text));
     }
 
     // One byte of the stored fifth of the span; the read does not use it.
-    if (!Read(transducer, ee::StoredSpanFifthRead)) return;
+    if (!link::ReadBlock(transducer, ee::StoredSpanFifthRead)) return;
     Prenos->setValue(kAfterSpanFifth);
 
-    if (!Read(transducer, ee::TypeBytesTransfer)) return;
+    if (!link::ReadBlock(transducer, ee::TypeBytesTransfer)) return;
     Prenos->setValue(kAfterTypeBytes);
-    InputTypeCode = ReplyByte(transducer, ee::kInputTypeCodeOffset);
+    Config.InputTypeCode = ReplyByte(transducer, ee::kInputTypeCodeOffset);
     Lin.SplineCurveType = ReplyByte(transducer, ee::kSplineCurveTypeOffset);
     Lin.CharacteristicType = ReplyByte(transducer, ee::kCharacteristicTypeOffset);
     if (const auto linearization = StoredLinearizationFor(ReplyByte(transducer, ee::kLinearizationSourceOffset))) {
         ShowChoice(Linearizace, linearization->text);
         Lin.LinearizationSource = linearization->source;
         // The next write offers the point file first: the program has none of its own yet.
-        if (linearization->source == 4) LinearizationFileChosen = 0;
+        if (linearization->source == 4) Entry.LinearizationFileChosen = 0;
     }
-    if (const auto unit = UnitLabelFor(InputTypeCode)) {
+    if (const auto unit = UnitLabelFor(Config.InputTypeCode)) {
         Label8->setText(Text(*unit));
         Label9->setText(Text(*unit));
     }
@@ -146,12 +140,12 @@ void TForm1::PrecistClick() {
     Prenos->setValue(kAfterRange);
 
     // Read and decoded as the transducer keeps it; the program has no use for it.
-    if (!Read(transducer, ee::SetupFloat28Read)) return;
+    if (!link::ReadBlock(transducer, ee::SetupFloat28Read)) return;
     static_cast<void>(ReplyReal(transducer, 0));
     Prenos->setValue(kAfterSetupFloat);
 
     // The note's own progress steps would run the bar back from 88.
-    NoteProgressShown = 0;
+    Note.NoteProgressShown = 0;
     cteni_uz_pozn();
     if (transducer.LinkError == 0) Prenos->setValue(kReadComplete);
 }
@@ -160,14 +154,14 @@ void TForm1::cteni_mezi() {
     if (!Form2) return;
     link::TransducerLink& transducer = *Form2;
 
-    if (!Read(transducer, ee::StoredRangeEndsRead)) return;
+    if (!link::ReadBlock(transducer, ee::StoredRangeEndsRead)) return;
     const long double storedEnd = ReplyReal(transducer, kEndInRangeFrame);
     const long double storedStart = ReplyReal(transducer, kStartInRangeFrame);
-    RangeStart = RoundToSixDecimals(storedStart);
-    RangeEnd = RoundToSixDecimals(storedEnd);
+    Config.RangeStart = RoundToSixDecimals(storedStart);
+    Config.RangeEnd = RoundToSixDecimals(storedEnd);
 
     if (Lin.LinearizationSource == 4) {
-        if (!Read(transducer, ee::FileLineInverseRead)) return;
+        if (!link::ReadBlock(transducer, ee::FileLineInverseRead)) return;
         Lin.FileLineInverse.C = ReplyReal(transducer, ee::kLineSlopeOffset);
         Lin.FileLineInverse.D = ReplyReal(transducer, ee::kLineInterceptOffset);
     }
@@ -178,8 +172,8 @@ void TForm1::cteni_mezi() {
     // Codes 13, 15 and above 16 have no search interval: their range is shown
     // as stored rather than searched for over nothing.
     if (storedAsShown || !(searchable || curve == lin::kIdentityCurve)) {
-        Pocatek->setText(General(RangeStart, kStoredRangeDigits));
-        Konec->setText(General(RangeEnd, kStoredRangeDigits));
+        Pocatek->setText(General(Config.RangeStart, kStoredRangeDigits));
+        Konec->setText(General(Config.RangeEnd, kStoredRangeDigits));
         return;
     }
 
@@ -198,13 +192,13 @@ void TForm1::cteni_mezi() {
             field->setText(General(stored, kStoredRangeDigits));
             return;
         }
-        InverseTarget = searchable ? stored : rounded;
+        Config.InverseTarget = searchable ? stored : rounded;
         vypocet_inverz();
-        variable = InverseResult;
+        variable = Config.InverseResult;
         field->setText(General(variable, kConvertedRangeDigits));
     };
-    convert(storedStart, RangeStart, RangeStart, Pocatek);
-    convert(storedEnd, RangeEnd, RangeEnd, Konec);
+    convert(storedStart, Config.RangeStart, Config.RangeStart, Pocatek);
+    convert(storedEnd, Config.RangeEnd, Config.RangeEnd, Konec);
 }
 
 void TForm1::vypocet_inverz() {
@@ -212,15 +206,15 @@ void TForm1::vypocet_inverz() {
     // The identity needs no search; a code without a search interval has
     // nothing to search over. Either way the value stands as it is.
     if (!bounds) {
-        InverseResult = InverseTarget;
+        Config.InverseResult = Config.InverseTarget;
         return;
     }
-    const BisectionResult found = BisectCharacteristic(*bounds, InverseTarget, [this](long double argument) {
+    const BisectionResult found = BisectCharacteristic(*bounds, Config.InverseTarget, [this](long double argument) {
         Lin.CharacteristicArgument = argument;
         Characteristic.EvaluateCharacteristic();
         return Lin.CharacteristicResult;
     });
-    InverseResult = RoundToThreeDecimals(found.argument);
+    Config.InverseResult = RoundToThreeDecimals(found.argument);
 }
 
 }  // namespace kr3::console

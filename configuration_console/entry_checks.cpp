@@ -37,8 +37,8 @@ std::optional<long double> numberOf(const std::string& text) {
 }  // namespace
 
 void TForm1::UpravaFormatu(std::string& text) {
-    DotDecimalLocale = ProbeDotDecimalLocale();
-    text = RewriteSeparators(std::move(text), DotDecimalLocale);
+    Entry.DotDecimalLocale = ProbeDotDecimalLocale();
+    text = RewriteSeparators(std::move(text), Entry.DotDecimalLocale);
 }
 
 void TForm1::vyber_souboru() {
@@ -75,7 +75,7 @@ void TForm1::LinearizaceChange() {
                 Linearizace->clear();
                 Linearizace->setEditText(QString());
             }
-            LinearizationFileChosen = 1;
+            Entry.LinearizationFileChosen = 1;
             return;
         case LinearizationChoice::Invalid:
             Linearizace->setEditText(QString());
@@ -87,40 +87,40 @@ void TForm1::LinearizaceChange() {
 // --- Range ---
 
 void TForm1::TestMez() {
-    StartOutOfRange = 0;
-    EndOutOfRange = 0;
+    Entry.StartOutOfRange = 0;
+    Entry.EndOutOfRange = 0;
     if (textOf(Linearizace) == kFromFile) {
         // The unit of the required values is not known: the unit labels are
         // empty for this choice, and so is the unit of the messages.
-        RangeUnitText.clear();
+        Entry.RangeUnitText.clear();
         const std::optional<AllowedInterval> file = PointFileInterval(Lin);
         // With no point loaded there is no interval of required values to
         // hold the range to: nothing is out of range, and the interval stays
         // as it was. The write then reports the missing points.
         if (!file) return;
-        AllowedLow = file->low;
-        AllowedHigh = file->high;
+        Entry.AllowedLow = file->low;
+        Entry.AllowedHigh = file->high;
     } else {
         // The other choices are held to the input's span again, whatever file
         // a check made with "ze souboru" took the interval from.
-        AllowedLow = kInputInterval.low;
-        AllowedHigh = kInputInterval.high;
-        RangeUnitText = std::string(kInputUnit);
+        Entry.AllowedLow = kInputInterval.low;
+        Entry.AllowedHigh = kInputInterval.high;
+        Entry.RangeUnitText = std::string(kInputUnit);
     }
     TestMez1();
 }
 
 void TForm1::TestMez1() {
-    const AllowedInterval interval{AllowedLow, AllowedHigh};
-    AllowedReversed = IntervalReversed(interval);
-    if (!Pocatek->text().isEmpty() && OutsideInterval(RangeStart, interval)) StartOutOfRange = 1;
-    if (!Konec->text().isEmpty() && OutsideInterval(RangeEnd, interval)) EndOutOfRange = 1;
+    const AllowedInterval interval{Entry.AllowedLow, Entry.AllowedHigh};
+    Entry.AllowedReversed = IntervalReversed(interval);
+    if (!Pocatek->text().isEmpty() && OutsideInterval(Config.RangeStart, interval)) Entry.StartOutOfRange = 1;
+    if (!Konec->text().isEmpty() && OutsideInterval(Config.RangeEnd, interval)) Entry.EndOutOfRange = 1;
 }
 
 void TForm1::TestRozpeti() {
-    SpanTooSmall = 0;
+    Entry.SpanTooSmall = 0;
     if (Pocatek->text().isEmpty() || Konec->text().isEmpty()) return;
-    SpanTooSmall = SpanBelowMinimum(RangeStart, RangeEnd, MinimumSpan) ? 1 : 0;
+    Entry.SpanTooSmall = SpanBelowMinimum(Config.RangeStart, Config.RangeEnd, Entry.MinimumSpan) ? 1 : 0;
 }
 
 namespace {
@@ -149,21 +149,21 @@ void rangeFieldExit(TForm1& w, QLineEdit* field, long double& value, const uint8
     }
     w.TestMez();
     if (outOfRange == 1) {
-        w.dialogs().showMessage(IntervalMessage(texts.intervalBegins, {w.AllowedLow, w.AllowedHigh}, w.RangeUnitText));
+        w.dialogs().showMessage(IntervalMessage(texts.intervalBegins, {w.Entry.AllowedLow, w.Entry.AllowedHigh}, w.Entry.RangeUnitText));
         w.ReturnFocusTo(field);
     }
     w.TestRozpeti();
-    if (w.SpanTooSmall == 1) {
-        w.dialogs().showMessage(SpanMessage(w.MinimumSpan, w.RangeUnitText));
+    if (w.Entry.SpanTooSmall == 1) {
+        w.dialogs().showMessage(SpanMessage(w.Entry.MinimumSpan, w.Entry.RangeUnitText));
         w.ReturnFocusTo(field);
     }
 }
 
 }  // namespace
 
-void TForm1::PocatekExit() { rangeFieldExit(*this, Pocatek, RangeStart, StartOutOfRange, kStartTexts); }
+void TForm1::PocatekExit() { rangeFieldExit(*this, Pocatek, Config.RangeStart, Entry.StartOutOfRange, kStartTexts); }
 
-void TForm1::KonecExit() { rangeFieldExit(*this, Konec, RangeEnd, EndOutOfRange, kEndTexts); }
+void TForm1::KonecExit() { rangeFieldExit(*this, Konec, Config.RangeEnd, Entry.EndOutOfRange, kEndTexts); }
 
 // --- Fault current ---
 
@@ -184,18 +184,18 @@ void TForm1::TlumeniExit() {
     UpravaFormatu(text);
     Tlumeni->setText(QString::fromStdString(text));
     if (const std::optional<long double> number = numberOf(text)) {
-        DampingTime = *number;
+        Config.DampingTime = *number;
     } else {
         // The time constant in use stays, and the coefficient follows it.
         dialogs().showMessage("špatně zadaná časová konstanta tlumení");
         ReturnFocusTo(Tlumeni);
     }
-    if (DampingTimeOutOfLimits(DampingTime)) {
+    if (DampingTimeOutOfLimits(Config.DampingTime)) {
         dialogs().showMessage("Povolená mez pro konstantu tlumení je 0.1 až 100 s");
         ReturnFocusTo(Tlumeni);
     }
-    DampingTimeSingle = static_cast<float>(DampingTime);
-    FilterCoefficient = DampingFilterCoefficient(DampingTime);
+    Config.DampingTimeSingle = static_cast<float>(Config.DampingTime);
+    Config.FilterCoefficient = DampingFilterCoefficient(Config.DampingTime);
 }
 
 void TForm1::ReturnFocusTo(QWidget* field) {
@@ -230,7 +230,7 @@ void TForm1::Testvyplneni() {
         if (!test.missing) continue;
         dialogs().showMessage(test.message);
         if (test.focus) ReturnFocusTo(test.focus);
-        EntryIncomplete = 1;
+        Entry.EntryIncomplete = 1;
         return;
     }
 }

@@ -4,7 +4,9 @@
 #include "configuration_console/program.h"
 #include "platform/qt_operator_dialogs.h"
 #include "platform/qt_serial_port.h"
-#include "platform/settings_store.h"
+#include "platform/number_text.h"
+#include "platform/qt_settings_store.h"
+#include "platform/system_locale.h"
 
 namespace kr3::console {
 
@@ -16,6 +18,8 @@ int ProgramMain(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("KR3"));
     // Lets the desktop match the window to the installed kr3.desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("kr3"));
+
+    platform::SetSystemDecimalSeparator(platform::SystemLocaleDecimalSeparator());
 
     platform::QtSettingsStore settings;
     platform::QtOperatorDialogs dialogs;

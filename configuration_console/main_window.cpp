@@ -644,8 +644,8 @@ void TForm1::setTransferPosition(int position) { Transfer1->setValue(position); 
 // --- Start-up and brand ---
 
 void TForm1::FormCreate() {
-    AllowedLow = -0.5L;
-    AllowedHigh = 1.0L;
+    Entry.AllowedLow = -0.5L;
+    Entry.AllowedHigh = 1.0L;
     BrandVL = 1;
     if (BrandVL == 1) ButtonVLClick();
     if (BrandQK == 1) ButtonQKClick();

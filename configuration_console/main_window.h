@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "configuration_console/window_state.h"
 #include "linearization/characteristics.h"
 #include "linearization/spline_backup.h"
 #include "linearization/spline_tables.h"
@@ -142,33 +143,11 @@ public:
     void zapis_uz_pozn();
     void cteni_uz_pozn();
 
-    // --- Range and entry state ---
-    long double RangeStart = 0;
-    long double RangeEnd = 0;
-    uint8_t AllowedReversed = 0;
-    uint8_t StartOutOfRange = 0;
-    uint8_t EndOutOfRange = 0;
-    long double MinimumSpan = 0.003L;
-    uint8_t SpanTooSmall = 0;
-    std::string RangeUnitText;
-    long double DampingTime = 0;
-    float DampingTimeSingle = 0;  // the copy the write sends
-    float FilterCoefficient = 0;
-    uint8_t DotDecimalLocale = 0;
-    uint8_t EntryIncomplete = 0;
-    uint8_t LinearizationFileChosen = 0;
+    // --- State, one struct per workflow ---
+    EntryCheckState Entry;
+    ConfigurationValues Config;
+    NoteState Note;
 
-    // --- Codes restored by the read and written back by the write ---
-    uint8_t InputRangeCode = 0;
-    uint8_t InputTypeCode = 0;
-    uint8_t NoteProgressShown = 0;
-    long double InverseTarget = 0;
-    long double InverseResult = 0;
-
-    // --- State of the window's unit ---
-    // The allowed interval of both range ends; the entry checks use and change it.
-    long double AllowedLow = 0;
-    long double AllowedHigh = 0;
     // Brand of the build: BrandVL the maker's, BrandQK the branded firm's.
     uint8_t BrandVL = 0;
     uint8_t BrandQK = 0;

@@ -31,7 +31,7 @@ constexpr const char* kNoteTooLongText = "Poznámku nelze uložit: je delší ne
 void BeginNoteTransfer(TForm1& form) {
     if (form.Form2 && form.Form2->exchangeInProgress()) return;
     form.Prenos->setValue(0);
-    form.NoteProgressShown = 1;
+    form.Note.NoteProgressShown = 1;
 }
 
 }  // namespace
@@ -77,10 +77,8 @@ void TForm1::zapis_uz_pozn() {
             const size_t character = static_cast<size_t>(piece) * frame.length + static_cast<size_t>(j);
             transducer.TxData[static_cast<size_t>(1 + j)] = str1ToZnak((*characters)[character]);
         }
-        transducer.PrepareCommand("WriteEEPROM", frame.address, frame.length);
-        transducer.SendCommand();
-        if (transducer.LinkError != 0) return;
-        if (NoteProgressShown == 1) Prenos->setValue(kWriteProgress[static_cast<size_t>(piece)]);
+        if (!link::WriteBlock(transducer, frame)) return;
+        if (Note.NoteProgressShown == 1) Prenos->setValue(kWriteProgress[static_cast<size_t>(piece)]);
     }
 }
 
@@ -90,10 +88,9 @@ void TForm1::cteni_uz_pozn() {
     std::string bytes;
     for (int piece = 0; piece < ee::kUserNoteReadFrames; ++piece) {
         const link::Frame frame = ee::UserNoteRead(piece);
-        transducer.ReadKonst(frame.address, frame.length);
         // The field keeps its text until the whole note has arrived.
-        if (transducer.LinkError != 0) return;
-        if (NoteProgressShown == 1) Prenos->setValue(kReadProgress[static_cast<size_t>(piece)]);
+        if (!link::ReadBlock(transducer, frame)) return;
+        if (Note.NoteProgressShown == 1) Prenos->setValue(kReadProgress[static_cast<size_t>(piece)]);
         const auto first = transducer.RxData.begin() + link::ReplyPosition(0);
         bytes.append(first, first + frame.length);
     }

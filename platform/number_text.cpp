@@ -1,7 +1,5 @@
 #include "platform/number_text.h"
 
-#include <QLocale>
-
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -14,19 +12,17 @@ ConversionError::ConversionError(const std::string& text)
     : std::runtime_error("'" + text + "' is not a valid floating point value"), text_(text) {}
 
 namespace {
+// The program's start-up passes the system locale's separator; until then, and
+// in tests that set none, numbers use '.'.
+char g_systemSeparator = '.';
 std::optional<char> g_separator;
-
-char systemSeparator() {
-    const QString dp = QLocale::system().decimalPoint();
-    if (dp.size() == 1 && dp[0].unicode() < 0x80) return static_cast<char>(dp[0].unicode());
-    return '.';
-}
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
-char DecimalSeparator() { return g_separator ? *g_separator : systemSeparator(); }
+char DecimalSeparator() { return g_separator ? *g_separator : g_systemSeparator; }
+void SetSystemDecimalSeparator(char separator) { g_systemSeparator = separator; }
 void SetDecimalSeparator(char separator) { g_separator = separator; }
 void ResetDecimalSeparator() { g_separator.reset(); }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Number texts as the operator sees them: the locale's decimal separator when a
 // field is converted, the general and fixed formats of the displayed values.
-// The separator is the system locale's unless a test sets it.
+// The separator is the system locale's (as the start-up passed it) unless a
+// test or the entry checks set another.
 
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,9 @@ private:
 };
 
 char DecimalSeparator();
+// The system locale's separator, passed in once by the start-up (the core asks
+// no locale of its own).
+void SetSystemDecimalSeparator(char separator);
 // For tests and for a locale whose separator the program cannot use.
 void SetDecimalSeparator(char separator);
 // Back to the system locale's separator.

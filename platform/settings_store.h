@@ -4,7 +4,6 @@
 // HKEY_CURRENT_USER\SOFTWARE\HZ\KR3; on Linux it is ~/.config/HZ/KR3.conf
 // (under $XDG_CONFIG_HOME when that is set).
 
-#include <map>
 #include <optional>
 #include <string>
 
@@ -16,25 +15,6 @@ public:
     // Nothing when the value is missing.
     virtual std::optional<std::string> value(const std::string& key) const = 0;
     virtual void setValue(const std::string& key, const std::string& value) = 0;
-};
-
-class QtSettingsStore : public SettingsStore {
-public:
-    std::optional<std::string> value(const std::string& key) const override;
-    void setValue(const std::string& key, const std::string& value) override;
-};
-
-// Kept in memory; counts the writes so tests can tell a read from a write.
-class MemorySettingsStore : public SettingsStore {
-public:
-    std::optional<std::string> value(const std::string& key) const override;
-    void setValue(const std::string& key, const std::string& value) override;
-    void remove(const std::string& key) { values_.erase(key); }
-    int writeCount() const { return writes_; }
-
-private:
-    std::map<std::string, std::string> values_;
-    int writes_ = 0;
 };
 
 inline constexpr const char* kComPortKey = "ComPort";

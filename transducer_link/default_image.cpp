@@ -177,20 +177,19 @@ void FillDefaultImageFrame(const DefaultImage& image, int frameIndex, TxPayload&
     }
 }
 
-void WriteDefaultImage(TransducerLink& link, const DefaultImage& image, const PauseFunction& pause) {
+void WriteDefaultImage(LinkChannel& link, const DefaultImage& image, const PauseFunction& pause) {
     for (int k = 0; k < kDefaultImageFrameCount; ++k) {
         // A frame after a failed one would land in a transducer whose state we no longer know.
         if (k > 0 && link.LinkError != 0) return;
         const Frame frame = eeprom::DefaultImageFrames[static_cast<size_t>(k)];
         FillDefaultImageFrame(image, k, link.TxData);
-        link.PrepareCommand("WriteEEPROM", frame.address, frame.length);
-        link.SendCommand();
+        WriteBlock(link, frame);
         // The transducer needs a quiet moment after the set-up words, whatever their exchange gave.
         if (k == kDefaultImagePauseAfterFrame && pause) pause(kDefaultImagePauseMs);
     }
 }
 
-void WriteDefaultImage(TransducerLink& link, const DefaultImage& image) {
+void WriteDefaultImage(LinkChannel& link, const DefaultImage& image) {
     WriteDefaultImage(link, image, platform::BlockingPause);
 }
 

@@ -12,7 +12,7 @@
 
 namespace kr3::link {
 
-class TransducerLink;
+class LinkChannel;
 
 struct DefaultImage {
     std::array<uint16_t, 12> SetupWords{};    // EEPROM 0..23, each word high byte first
@@ -52,7 +52,7 @@ using PauseFunction = std::function<void(int milliseconds)>;
 // Writes the image in its eight "WriteEEPROM" frames, in order, with the pause
 // after the second frame (whatever its outcome). Stops before the first frame
 // that would follow a failed one; the caller reads LinkError afterwards.
-void WriteDefaultImage(TransducerLink& link, const DefaultImage& image, const PauseFunction& pause);
-void WriteDefaultImage(TransducerLink& link, const DefaultImage& image);
+void WriteDefaultImage(LinkChannel& link, const DefaultImage& image, const PauseFunction& pause);
+void WriteDefaultImage(LinkChannel& link, const DefaultImage& image);
 
 }  // namespace kr3::link

@@ -2,7 +2,7 @@
 
 #include "platform/operator_dialogs.h"
 #include "transducer_link/memory_map.h"
-#include "transducer_link/transducer_link.h"
+#include "transducer_link/link_channel.h"
 
 namespace kr3::link {
 
@@ -25,13 +25,12 @@ bool UsableRange(float rangeStart, float rangeEnd) {
            static_cast<long double>(rangeEnd) - static_cast<long double>(rangeStart) != 0.0L;
 }
 
-void WriteModeByte(TransducerLink& link, Frame frame, uint8_t value) {
+void WriteModeByte(LinkChannel& link, Frame frame, uint8_t value) {
     link.TxData[1] = value;
-    link.PrepareCommand("WriteEEPROM", frame.address, frame.length);
-    link.SendCommand();
+    WriteBlock(link, frame);
 }
 
-void Refuse(TransducerLink& link, platform::OperatorDialogs& dialogs, const char* message) {
+void Refuse(LinkChannel& link, platform::OperatorDialogs& dialogs, const char* message) {
     dialogs.showMessage(message);
     link.LinkError = 1;
 }
@@ -73,7 +72,7 @@ std::optional<ScalingResult> ComputeOutputScaling(float F1, float F2, float I1, 
     return ScalingResult{*offset4mA, *singleGain};
 }
 
-void ReadOutputCalibration(TransducerLink& link, platform::OperatorDialogs& dialogs,
+void ReadOutputCalibration(LinkChannel& link, platform::OperatorDialogs& dialogs,
                            OutputCalibration& calibration, float rangeStart, float rangeEnd) {
     // Equal or unusable ends are known before any traffic: refuse them without touching the transducer.
     if (!UsableRange(rangeStart, rangeEnd)) {
@@ -81,9 +80,7 @@ void ReadOutputCalibration(TransducerLink& link, platform::OperatorDialogs& dial
         return;
     }
 
-    const Frame frame = eeprom::OutputCalibrationRead;
-    link.ReadKonst(frame.address, frame.length);
-    if (link.LinkError != 0) return;
+    if (!ReadBlock(link, eeprom::OutputCalibrationRead)) return;
 
     DeviceFloatCodec codec;
     calibration.F1 = codec.ReplyFloat(link.RxData, ReplyPosition(eeprom::kF1Offset));
@@ -112,19 +109,17 @@ void FillOutputScalingFrame(const OutputCalibration& calibration, float rangeSta
     codec.PutSingle(TxData, 1 + eeprom::kScalingRangeEndOffset, rangeEnd);
 }
 
-void WriteOutputScaling(TransducerLink& link, const OutputCalibration& calibration, float rangeStart,
+void WriteOutputScaling(LinkChannel& link, const OutputCalibration& calibration, float rangeStart,
                         float rangeEnd) {
     FillOutputScalingFrame(calibration, rangeStart, rangeEnd, link.TxData);
-    const Frame frame = eeprom::OutputScalingWrite;
-    link.PrepareCommand("WriteEEPROM", frame.address, frame.length);
-    link.SendCommand();
+    WriteBlock(link, eeprom::OutputScalingWrite);
 }
 
-void WriteLinearizationMode(TransducerLink& link, LinearizationMode mode) {
+void WriteLinearizationMode(LinkChannel& link, LinearizationMode mode) {
     WriteModeByte(link, eeprom::LinearizationModeWrite, static_cast<uint8_t>(mode));
 }
 
-void WriteFailureCurrentMode(TransducerLink& link, FailureCurrentMode mode) {
+void WriteFailureCurrentMode(LinkChannel& link, FailureCurrentMode mode) {
     WriteModeByte(link, eeprom::FailureCurrentModeWrite, static_cast<uint8_t>(mode));
 }
 

@@ -16,7 +16,7 @@ class OperatorDialogs;
 
 namespace kr3::link {
 
-class TransducerLink;
+class LinkChannel;
 
 // F1..I2 as last read from the transducer (converter values and the currents in
 // mA they produce), Offset4mA and Gain as last computed from them. All zero
@@ -68,14 +68,14 @@ std::optional<ScalingResult> ComputeOutputScaling(float F1, float F2, float I1, 
 // anything is sent. Read constants F1, F2 that are no usable number, or that
 // give a scaling the transducer cannot store, are refused the same way with
 // kUnusableCalibrationMessage (Offset4mA and Gain unchanged).
-void ReadOutputCalibration(TransducerLink& link, platform::OperatorDialogs& dialogs,
+void ReadOutputCalibration(LinkChannel& link, platform::OperatorDialogs& dialogs,
                            OutputCalibration& calibration, float rangeStart, float rangeEnd);
 
 // TxData[1..16]: Offset4mA, Gain, range start, range end.
 void FillOutputScalingFrame(const OutputCalibration& calibration, float rangeStart, float rangeEnd,
                             TxPayload& TxData);
 // One "WriteEEPROM" of 52/16 with the values of the last computation.
-void WriteOutputScaling(TransducerLink& link, const OutputCalibration& calibration, float rangeStart,
+void WriteOutputScaling(LinkChannel& link, const OutputCalibration& calibration, float rangeStart,
                         float rangeEnd);
 
 // EEPROM 606: how the transducer linearizes its input.
@@ -84,7 +84,7 @@ enum class LinearizationMode : uint8_t {
     Polynomial = 1,     // polynomial from EEPROM 127
     IntervalTable = 2,  // interval table at EEPROM 608..1011
 };
-void WriteLinearizationMode(TransducerLink& link, LinearizationMode mode);
+void WriteLinearizationMode(LinkChannel& link, LinearizationMode mode);
 
 // EEPROM 113: how the current output signals a fault.
 enum class FailureCurrentMode : uint8_t {
@@ -92,6 +92,6 @@ enum class FailureCurrentMode : uint8_t {
     Overscale = 4,   // "nadproud"
     Off = 0,         // "vyřazen"
 };
-void WriteFailureCurrentMode(TransducerLink& link, FailureCurrentMode mode);
+void WriteFailureCurrentMode(LinkChannel& link, FailureCurrentMode mode);
 
 }  // namespace kr3::link

@@ -14,6 +14,7 @@
 #include "platform/serial_port.h"
 #include "platform/settings_store.h"
 #include "transducer_link/frames.h"
+#include "transducer_link/link_channel.h"
 #include "transducer_link/reply_parser.h"
 
 class QEventLoop;
@@ -47,7 +48,7 @@ inline constexpr const char* kCannotSendText = "Chyba na portu PC, nelze poslat 
 inline constexpr const char* kNoReplyText = "Nepřišla odpověď od převodníku !";
 
 // The port, settings, dialogs and UI given to the constructor must outlive the link.
-class TransducerLink : public QObject {
+class TransducerLink : public QObject, public LinkChannel {
     Q_OBJECT
 public:
     TransducerLink(LinkUi& ui, platform::SerialPort& port, platform::SettingsStore& settings,
@@ -60,12 +61,12 @@ public:
     // Builds the named request in TxFrame. A Len that would not fit the
     // exchange's 51-byte buffer is refused: LinkError := 1 and the following
     // SendCommand sends nothing.
-    void PrepareCommand(const std::string& name, int32_t value, uint8_t len);
+    void PrepareCommand(const std::string& name, int32_t value, uint8_t len) override;
     // One exchange with the request last prepared; the outcome is in LinkError
     // and, when it is 0, in RxData.
-    void SendCommand();
-    void ReadKonst(uint16_t address, uint8_t len);
-    void ReadVar(uint16_t address, uint8_t len);
+    void SendCommand() override;
+    void ReadKonst(uint16_t address, uint8_t len) override;
+    void ReadVar(uint16_t address, uint8_t len) override;
     void SetComClick();
 
     // Opens the port chosen in SetCom; on success keeps its name in "ComPort".
@@ -83,10 +84,7 @@ public:
     // message, nothing sent), since the link has one set of buffers.
     bool exchangeInProgress() const { return exchangeActive_; }
 
-    // Request payload, positions 0..50 (a write's data at 1..Len).
-    FrameBuffer TxData{};
-    // Reply data, positions 1..51 (1 and 2 are the status bytes); index 0 unused.
-    RxDataBuffer RxData{};
+    // TxData, RxData and LinkError are the channel's.
     // The request frame being built and its length through the check byte.
     FrameBuffer TxFrame{};
     uint8_t FrameLength = 0;
@@ -96,8 +94,6 @@ public:
     TCircleCharBuffer ByteQueue{&RxPos};
     QTimer* const Timer2;
 
-    // What the last request told its caller.
-    uint8_t LinkError = 0;
     uint8_t PortOpen = 0;
     uint8_t PortChanged = 0;
     uint8_t TimedOut = 0;

@@ -21,8 +21,9 @@
 #include "configuration_console/main_window.h"
 #include "configuration_console/program.h"
 #include "platform/qt_serial_port.h"
-#include "platform/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 #include "platform/settings_store.h"
+#include "support/memory_settings_store.h"
 #include "transducer_link/device_float.h"
 #include "transducer_link/memory_map.h"
 

@@ -28,8 +28,9 @@
 #include <vector>
 
 #include "platform/qt_serial_port.h"
-#include "platform/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 #include "platform/settings_store.h"
+#include "support/memory_settings_store.h"
 #include "transducer_link/transducer_link.h"
 
 #include "configuration_read_benchmark.h"

@@ -7,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "configuration_console/interval_table.h"
+#include "configuration_console/straight_segments.h"
+#include "transducer_link/interval_table.h"
 #include "linearization/work_area.h"
 #include "support/link_on_simulator.h"
 #include "transducer_link/default_image.h"
@@ -260,7 +261,7 @@ protected:
     }
 
     lin::LinearizationWorkArea work;
-    console::IntervalTable table;
+    link::IntervalTable table;
 };
 
 // {1, 0, 0, 10, 10} and then {2, 0, 0, 5, 20} nineteen times.
@@ -268,7 +269,7 @@ const Bytes kFirstRecord = {0x81, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x84, 0x20, 0
 const Bytes kLaterRecord = {0x82, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x83, 0x20, 0, 0, 0x85, 0x20, 0, 0};
 
 TEST_F(IntervalTableTransfer, TwentyOneFramesFillTheTableAndTheLastKnot) {
-    console::WriteIntervalTable(rig.link, table);
+    link::WriteIntervalTable(rig.link, table);
     EXPECT_EQ(rig.link.LinkError, 0);
     EXPECT_EQ(rig.frames("WriteEEPROM"), AllFrames());
     EXPECT_EQ(Eeprom(608, 20), kFirstRecord);
@@ -280,7 +281,7 @@ TEST_F(IntervalTableTransfer, TwentyOneFramesFillTheTableAndTheLastKnot) {
 
 TEST_F(IntervalTableTransfer, AMissingReplyAt688EndsTheTable) {
     rig.dropRepliesWhen([](const sim::Exchange& e) { return e.name == "WriteEEPROM" && e.address == 688; });
-    console::WriteIntervalTable(rig.link, table);
+    link::WriteIntervalTable(rig.link, table);
     EXPECT_EQ(rig.link.LinkError, 1);
     EXPECT_EQ(rig.dialogs.messages(), std::vector<std::string>{kNoReply});
     FrameList expected = {{608, 20}, {628, 20}, {648, 20}, {668, 20}};

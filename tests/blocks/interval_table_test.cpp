@@ -4,13 +4,19 @@
 #include <utility>
 #include <vector>
 
-#include "configuration_console/interval_table.h"
+#include "configuration_console/straight_segments.h"
+#include "transducer_link/interval_table.h"
 #include "linearization/work_area.h"
 #include "platform/number_text.h"
-#include "platform/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 
 namespace kr3::console {
 namespace {
+
+using link::FillIntervalRecordFrame;
+using link::IntervalRecord;
+using link::IntervalTable;
+using link::kIntervalRecordCount;
 
 using Points = std::vector<std::pair<long double, long double>>;
 

@@ -104,14 +104,14 @@ void PresetWindow(console::TForm1& w) {
     w.Label8->setText(kOldUnit);
     w.Label9->setText(kOldUnit);
     w.EditUzPozn->setText(QString::fromUtf8(kOldNote));
-    w.LinearizationFileChosen = 1;
-    w.NoteProgressShown = 1;
+    w.Entry.LinearizationFileChosen = 1;
+    w.Note.NoteProgressShown = 1;
     w.workArea().LinearizationSource = kOldSource;
     w.workArea().FileLineInverse = {7, 7};
     // What the entry checks last settled: the read shows values, it does not re-check them.
-    w.AllowedLow = -0.25L;
-    w.AllowedHigh = 0.75L;
-    w.FilterCoefficient = 0.125f;
+    w.Entry.AllowedLow = -0.25L;
+    w.Entry.AllowedHigh = 0.75L;
+    w.Config.FilterCoefficient = 0.125f;
 }
 
 class ConfigurationRead : public ::testing::Test {
@@ -166,12 +166,12 @@ TEST_P(ConfigurationReadImages, ShowsTheTransducersConfiguration) {
     EXPECT_EQ(ShownBy(w), row.shown);
     EXPECT_TRUE(rig.dialogs().events().empty()) << "no message and no file dialog";
     EXPECT_EQ(w.Label4->text(), QStringLiteral("Měřicí rozsah")) << "the linearization choice was set, not re-run";
-    EXPECT_EQ(w.AllowedLow, -0.25L);
-    EXPECT_EQ(w.AllowedHigh, 0.75L);
-    EXPECT_EQ(w.FilterCoefficient, 0.125f);
+    EXPECT_EQ(w.Entry.AllowedLow, -0.25L);
+    EXPECT_EQ(w.Entry.AllowedHigh, 0.75L);
+    EXPECT_EQ(w.Config.FilterCoefficient, 0.125f);
     EXPECT_EQ(rig.progress, kCompleteProgress);
     EXPECT_EQ(w.Prenos->value(), 100);
-    EXPECT_EQ(w.NoteProgressShown, 0);
+    EXPECT_EQ(w.Note.NoteProgressShown, 0);
     EXPECT_TRUE(w.Precist->isEnabled());
     ASSERT_EQ(buttonsAtSends.size(), rig.wire().size());
     for (const auto& at : buttonsAtSends) EXPECT_EQ(at, (std::vector<bool>{false, true, true}));
@@ -183,15 +183,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ImageCase{"VoltageUnlinearized", nullptr, kBaseShown, false,
                   [](console::TForm1& w) {
-                      EXPECT_EQ(w.InputRangeCode, 0x34);
-                      EXPECT_EQ(w.InputTypeCode, 0x3A);
+                      EXPECT_EQ(w.Config.InputRangeCode, 0x34);
+                      EXPECT_EQ(w.Config.InputTypeCode, 0x3A);
                       EXPECT_EQ(w.workArea().SplineCurveType, 16);
                       EXPECT_EQ(w.workArea().CharacteristicType, 16);
                       EXPECT_EQ(w.workArea().LinearizationSource, 0);
-                      EXPECT_EQ(w.RangeStart, 0.123457L);
-                      EXPECT_EQ(w.RangeEnd, 0.8L);
-                      EXPECT_EQ(w.DampingTime, 2.0L);
-                      EXPECT_EQ(w.LinearizationFileChosen, 1);  // only a file source clears it
+                      EXPECT_EQ(w.Config.RangeStart, 0.123457L);
+                      EXPECT_EQ(w.Config.RangeEnd, 0.8L);
+                      EXPECT_EQ(w.Config.DampingTime, 2.0L);
+                      EXPECT_EQ(w.Entry.LinearizationFileChosen, 1);  // only a file source clears it
                   }},
         ImageCase{"CommaLocale", nullptr,
                   {"0,123457", "0,8", "nelinearizováno", "nadproud", "2,0", "4", "V", "V", kBaseNote}, false,
@@ -209,11 +209,11 @@ INSTANTIATE_TEST_SUITE_P(
                   [](console::TForm1& w) {
                       EXPECT_EQ(w.workArea().LinearizationSource, 4);
                       EXPECT_EQ(w.workArea().CharacteristicType, 14);
-                      EXPECT_EQ(w.LinearizationFileChosen, 0);
+                      EXPECT_EQ(w.Entry.LinearizationFileChosen, 0);
                       EXPECT_EQ(w.workArea().FileLineInverse.C, 2.5L);
                       EXPECT_EQ(w.workArea().FileLineInverse.D, -1.25L);
-                      EXPECT_EQ(w.RangeStart, 20.5L);
-                      EXPECT_EQ(w.RangeEnd, 80.0L);
+                      EXPECT_EQ(w.Config.RangeStart, 20.5L);
+                      EXPECT_EQ(w.Config.RangeEnd, 80.0L);
                   }},
         // The range is stored as the K voltages of -20 °C and 500 °C and shown in °C.
         ImageCase{"ThermocoupleK",
@@ -224,8 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {"-20", "500", "linearizováno", "nadproud", "2.0", "4", "V", "V", kBaseNote}, false,
                   [](console::TForm1& w) {
-                      EXPECT_EQ(w.RangeStart, -20);
-                      EXPECT_EQ(w.RangeEnd, 500);
+                      EXPECT_EQ(w.Config.RangeStart, -20);
+                      EXPECT_EQ(w.Config.RangeEnd, 500);
                       EXPECT_EQ(w.workArea().LinearizationSource, 2);
                       EXPECT_EQ(w.workArea().FitCurveType, 1);
                       EXPECT_EQ(w.workArea().FitState, 2);
@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](console::TForm1& w) {
                       EXPECT_EQ(w.workArea().CharacteristicType, 9);
                       EXPECT_EQ(w.workArea().LinearizationSource, 1);
-                      EXPECT_EQ(w.RangeStart, -35.5L);
+                      EXPECT_EQ(w.Config.RangeStart, -35.5L);
                   }},
         // Identity with another spline type: converted without change, 15 digits.
         ImageCase{"IdentityOtherSplineType",
@@ -303,8 +303,8 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   [](console::TForm1& w) {
                       EXPECT_EQ(w.workArea().LinearizationSource, kOldSource);
-                      EXPECT_EQ(w.InputRangeCode, 0xFF);
-                      EXPECT_EQ(w.RangeStart, -170141173319264429905852091742258462720.0L);
+                      EXPECT_EQ(w.Config.InputRangeCode, 0xFF);
+                      EXPECT_EQ(w.Config.RangeStart, -170141173319264429905852091742258462720.0L);
                   }}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -441,7 +441,7 @@ TEST_P(ConfigurationReadWithNotePressed, TheReadCompletesUnharmed) {
     EXPECT_EQ(ShownBy(w), kBaseShown);
     EXPECT_EQ(rig.dialogs().messages(), std::vector<std::string>{});
     EXPECT_EQ(rig.sim.eeprom(512, 60), noteBefore);
-    EXPECT_EQ(w.NoteProgressShown, 0);
+    EXPECT_EQ(w.Note.NoteProgressShown, 0);
     EXPECT_TRUE(w.Precist->isEnabled());
 }
 

@@ -82,7 +82,7 @@ TEST_P(UserNoteRoundTrip, WriteThenRead) {
     EXPECT_EQ(writtenData(), row.bytes);
     EXPECT_EQ(rig.sim.eeprom(512, 60), row.bytes);
     EXPECT_EQ(rig.progress, (std::vector<int>{0, 33, 67, 100}));
-    EXPECT_EQ(w.NoteProgressShown, 1);
+    EXPECT_EQ(w.Note.NoteProgressShown, 1);
     for (const auto& at : buttonsAtSends) EXPECT_EQ(at, (std::vector<bool>{false, true}));
     EXPECT_TRUE(w.Uloz_Pozn->isEnabled());
 

@@ -194,19 +194,19 @@ TEST_P(EntryChecks, RangeFieldsOnLeaving) {
         other->clear();
         ASSERT_TRUE(ClickInto(f.Precist));
         other->setText(local(row.other));
-        f.RangeStart = row.startBefore;
-        f.RangeEnd = row.endBefore;
+        f.Config.RangeStart = row.startBefore;
+        f.Config.RangeEnd = row.endBefore;
         app.dialogs.clear();
 
         typeAndLeave(field, QString::fromLatin1(row.typed));
 
         EXPECT_EQ(field->text(), local(row.shown));
         EXPECT_EQ(messages(), row.messages);
-        EXPECT_EQ(f.RangeStart, row.startAfter);
-        EXPECT_EQ(f.RangeEnd, row.endAfter);
+        EXPECT_EQ(f.Config.RangeStart, row.startAfter);
+        EXPECT_EQ(f.Config.RangeEnd, row.endAfter);
         EXPECT_EQ(focus(), row.messages.empty() ? next : field) << "a refusal puts the focus back";
-        EXPECT_EQ(f.RangeUnitText, "V");
-        EXPECT_EQ(f.DotDecimalLocale, sep() == '.' ? 1 : 0);
+        EXPECT_EQ(f.Entry.RangeUnitText, "V");
+        EXPECT_EQ(f.Entry.DotDecimalLocale, sep() == '.' ? 1 : 0);
     }
 }
 
@@ -281,14 +281,14 @@ TEST_P(EntryChecks, ThirdSeparatorFallsBackToDot) {
     platform::SetDecimalSeparator(';');
     typeAndLeave(w().Pocatek, QStringLiteral("0,25"));
     EXPECT_EQ(w().Pocatek->text(), "0.25");
-    EXPECT_EQ(w().RangeStart, 0.25L);
-    EXPECT_EQ(w().DotDecimalLocale, 1);
+    EXPECT_EQ(w().Config.RangeStart, 0.25L);
+    EXPECT_EQ(w().Entry.DotDecimalLocale, 1);
     typeAndLeave(w().Tlumeni, QStringLiteral("2;5"));
     EXPECT_EQ(messages(), (Messages{"špatně zadaná časová konstanta tlumení",
                                     "Povolená mez pro konstantu tlumení je 0.1 až 100 s"}))
         << "the old separator is no separator any more";
     typeAndLeave(w().Tlumeni, QStringLiteral("2,5"));
-    EXPECT_EQ(w().DampingTime, 2.5L);
+    EXPECT_EQ(w().Config.DampingTime, 2.5L);
     EXPECT_EQ(platform::DecimalSeparator(), '.');
 }
 
@@ -326,7 +326,7 @@ TEST_P(EntryChecks, LinearizationChoiceDecidedByTheFirstKey) {
         EXPECT_EQ(w().Label4->text(), QString::fromUtf8(row.label4));
         EXPECT_EQ(messages(), row.messages);
         EXPECT_EQ(w().Linearizace->count(), 2) << "the list stays";
-        EXPECT_EQ(w().LinearizationFileChosen, 0);
+        EXPECT_EQ(w().Entry.LinearizationFileChosen, 0);
         EXPECT_EQ(w().Label8->text(), "V");
     }
 }
@@ -348,7 +348,7 @@ TEST_P(EntryChecks, CancelledFileChoiceEmptiesTheComboBox) {
     EXPECT_EQ(w().Label4->text(), QStringLiteral("Měřicí rozsah po linearizaci"));
     EXPECT_EQ(w().Label8->text(), "");
     EXPECT_EQ(w().Label9->text(), "");
-    EXPECT_EQ(w().LinearizationFileChosen, 1);
+    EXPECT_EQ(w().Entry.LinearizationFileChosen, 1);
     EXPECT_EQ(w().OpenDialog1.fileName, "");
     EXPECT_TRUE(messages().empty());
     EXPECT_FALSE(app.form4().isVisible());
@@ -371,7 +371,7 @@ TEST_P(EntryChecks, FallingPointFileInterval) {
     EXPECT_EQ(w().workArea().PointCount, 3);
     EXPECT_EQ(w().workArea().FileOk, 1);
     EXPECT_EQ(w().OpenDialog1.fileName, path) << "the main window's dialog keeps the name";
-    EXPECT_EQ(w().LinearizationFileChosen, 1);
+    EXPECT_EQ(w().Entry.LinearizationFileChosen, 1);
     EXPECT_EQ(app.form4().StringGrid1->item(0, 1)->text(), "14");
     confirmPoints();
     ASSERT_TRUE(messages().empty());
@@ -403,14 +403,14 @@ TEST_P(EntryChecks, FallingPointFileInterval) {
         app.dialogs.clear();
         typeAndLeave(w().*step.field, QString::fromLatin1(step.typed));
         EXPECT_EQ(messages(), step.messages);
-        EXPECT_EQ(w().AllowedReversed, 1);
-        EXPECT_EQ(w().RangeUnitText, "");
+        EXPECT_EQ(w().Entry.AllowedReversed, 1);
+        EXPECT_EQ(w().Entry.RangeUnitText, "");
     }
 
-    w().EntryIncomplete = 0;
+    w().Entry.EntryIncomplete = 0;
     app.dialogs.clear();
     w().Testvyplneni();
-    EXPECT_EQ(w().EntryIncomplete, 0) << "a chosen file completes the entries";
+    EXPECT_EQ(w().Entry.EntryIncomplete, 0) << "a chosen file completes the entries";
     EXPECT_TRUE(messages().empty());
 
     typeChoice(QStringLiteral("n"));
@@ -426,8 +426,8 @@ TEST_P(EntryChecks, FallingPointFileInterval) {
         app.dialogs.clear();
         typeAndLeave(w().Pocatek, QString::fromLatin1(v.typed));
         EXPECT_EQ(messages(), v.messages);
-        EXPECT_EQ(w().AllowedReversed, 0);
-        EXPECT_EQ(w().RangeUnitText, "V");
+        EXPECT_EQ(w().Entry.AllowedReversed, 0);
+        EXPECT_EQ(w().Entry.RangeUnitText, "V");
     }
 }
 
@@ -447,10 +447,10 @@ TEST_P(EntryChecks, FromFileWithNoPointLoaded) {
     app.dialogs.clear();
     typeAndLeave(w().Pocatek, QStringLiteral("1000"));
     EXPECT_TRUE(messages().empty());
-    EXPECT_EQ(w().StartOutOfRange, 0);
-    EXPECT_EQ(w().RangeStart, 1000);
-    EXPECT_EQ(w().AllowedLow, -0.5L) << "the interval stays as it was";
-    EXPECT_EQ(w().AllowedHigh, 1.0L);
+    EXPECT_EQ(w().Entry.StartOutOfRange, 0);
+    EXPECT_EQ(w().Config.RangeStart, 1000);
+    EXPECT_EQ(w().Entry.AllowedLow, -0.5L) << "the interval stays as it was";
+    EXPECT_EQ(w().Entry.AllowedHigh, 1.0L);
 
     typeAndLeave(w().Konec, QStringLiteral("1000.001"));
     EXPECT_EQ(messages(), Messages{"Povolené minimální rozpětí je 0.003"});
@@ -478,14 +478,14 @@ TEST_P(EntryChecks, FaultCurrentChoice) {
         else EXPECT_NE(focus(), w().ChybProud);
         EXPECT_EQ(w().ChybProud->count(), 3);
     }
-    w().EntryIncomplete = 0;
+    w().Entry.EntryIncomplete = 0;
     w().Linearizace->setEditText(QStringLiteral("nelinearizováno"));
     w().Pocatek->setText(QStringLiteral("0"));
     w().Konec->setText(QStringLiteral("1"));
     app.dialogs.clear();
     w().Testvyplneni();
     EXPECT_EQ(messages(), Messages{"Není zadána volba chybového proudu"});
-    EXPECT_EQ(w().EntryIncomplete, 1);
+    EXPECT_EQ(w().Entry.EntryIncomplete, 1);
 }
 
 // --- Damping ---
@@ -521,9 +521,9 @@ TEST_P(EntryChecks, DampingTimeAndFilterCoefficient) {
         app.dialogs.clear();
         typeAndLeave(w().Tlumeni, QString::fromLatin1(row.typed));
         EXPECT_EQ(messages(), row.messages);
-        EXPECT_EQ(w().DampingTime, row.T);
-        EXPECT_EQ(w().DampingTimeSingle, static_cast<float>(row.T));
-        EXPECT_NEAR(w().FilterCoefficient, row.k, row.k * 1e-6f);
+        EXPECT_EQ(w().Config.DampingTime, row.T);
+        EXPECT_EQ(w().Config.DampingTimeSingle, static_cast<float>(row.T));
+        EXPECT_NEAR(w().Config.FilterCoefficient, row.k, row.k * 1e-6f);
         EXPECT_EQ(focus(), row.messages.empty() ? static_cast<QWidget*>(w().ChybProud) : w().Tlumeni);
     }
     EXPECT_EQ(w().Tlumeni->text(), "1200");
@@ -574,12 +574,12 @@ TEST_P(EntryChecks, CompletenessReportsTheFirstMissingEntryOnly) {
         f.ChybProud->setEditText(missing(FaultCurrent) ? QString() : QStringLiteral("nadproud"));
         f.OpenDialog1.fileName = missing(FileName) ? std::string() : dir.filePath("points.txt").toStdString();
         app.dialogs.clear();
-        f.EntryIncomplete = 0;
+        f.Entry.EntryIncomplete = 0;
 
         f.Testvyplneni();
 
         EXPECT_EQ(messages(), row.messages);
-        EXPECT_EQ(f.EntryIncomplete, row.messages.empty() ? 0 : 1);
+        EXPECT_EQ(f.Entry.EntryIncomplete, row.messages.empty() ? 0 : 1);
         EXPECT_EQ(focus(), row.focus ? row.focus : f.Precist);
     }
     f.Linearizace->setEnabled(true);

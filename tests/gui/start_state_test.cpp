@@ -93,8 +93,8 @@ TEST_F(StartState, WindowTabsAndBrand) {
         EXPECT_FALSE(firmware->isEnabled());
     }
 
-    EXPECT_EQ(w.AllowedLow, -0.5L);
-    EXPECT_EQ(w.AllowedHigh, 1.0L);
+    EXPECT_EQ(w.Entry.AllowedLow, -0.5L);
+    EXPECT_EQ(w.Entry.AllowedHigh, 1.0L);
     EXPECT_EQ(w.BrandVL, 1);
     EXPECT_EQ(w.BrandQK, 0);
 }

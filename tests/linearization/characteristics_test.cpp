@@ -11,8 +11,9 @@
 #include "lin_fixtures.h"
 #include "linearization/characteristics.h"
 #include "linearization/spline_backup.h"
-#include "platform/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 #include "platform/settings_store.h"
+#include "support/memory_settings_store.h"
 
 namespace kr3::lin {
 namespace {

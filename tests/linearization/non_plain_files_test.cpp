@@ -21,7 +21,7 @@
 #include "linearization/characteristics.h"
 #include "linearization/point_file.h"
 #include "linearization/spline_backup.h"
-#include "platform/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 
 namespace kr3::lin {
 namespace {

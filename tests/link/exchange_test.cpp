@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 #include "platform/settings_store.h"
+#include "support/memory_settings_store.h"
 #include "support/link_on_simulator.h"
 #include "support/scripted_serial_port.h"
 #include "transducer_link/transducer_link.h"

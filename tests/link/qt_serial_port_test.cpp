@@ -19,6 +19,7 @@
 
 #include "platform/qt_serial_port.h"
 #include "platform/settings_store.h"
+#include "support/memory_settings_store.h"
 #include "support/link_on_simulator.h"
 
 namespace kr3::platform {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/qt_operator_dialogs.h"
-#include "platform/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 
 namespace kr3::platform {
 namespace {

@@ -6,7 +6,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include "platform/settings_store.h"
+#include "platform/qt_settings_store.h"
+#include "support/memory_settings_store.h"
 
 namespace kr3::platform {
 namespace {

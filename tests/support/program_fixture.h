@@ -14,9 +14,10 @@
 #include "configuration_console/main_window.h"
 #include "configuration_console/program.h"
 #include "linearization/points_dialog.h"
-#include "platform/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 #include "platform/serial_port.h"
 #include "platform/settings_store.h"
+#include "support/memory_settings_store.h"
 #include "transducer_link/transducer_link.h"
 
 #include <ostream>

@@ -1,4 +1,4 @@
-#include "platform/settings_store.h"
+#include "platform/qt_settings_store.h"
 
 #include <QSettings>
 
@@ -15,17 +15,6 @@ void QtSettingsStore::setValue(const std::string& key, const std::string& value)
     QSettings s(QStringLiteral("HZ"), QStringLiteral("KR3"));
     s.setValue(QString::fromStdString(key), QString::fromStdString(value));
     s.sync();
-}
-
-std::optional<std::string> MemorySettingsStore::value(const std::string& key) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return std::nullopt;
-    return it->second;
-}
-
-void MemorySettingsStore::setValue(const std::string& key, const std::string& value) {
-    values_[key] = value;
-    ++writes_;
 }
 
 }  // namespace kr3::platform

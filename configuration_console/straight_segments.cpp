@@ -1,4 +1,4 @@
-#include "configuration_console/interval_table.h"
+#include "configuration_console/straight_segments.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,7 @@
 #include "linearization/work_area.h"
 #include "platform/number_text.h"
 #include "platform/operator_dialogs.h"
-#include "transducer_link/memory_map.h"
-#include "transducer_link/transducer_link.h"
+#include "transducer_link/device_float.h"
 
 namespace kr3::console {
 
@@ -54,7 +53,7 @@ MonotonicityCheck CheckRising(const lin::LinearizationWorkArea& work, int n) {
     return check;
 }
 
-std::optional<IntervalRecord> Segment(const lin::LinearizationWorkArea& work, int first) {
+std::optional<link::IntervalRecord> Segment(const lin::LinearizationWorkArea& work, int first) {
     const long double x1 = work.MeasuredValues[first], x2 = work.MeasuredValues[first + 1];
     const long double y1 = work.RequiredValues[first], y2 = work.RequiredValues[first + 1];
     const long double run = x2 - x1;
@@ -63,25 +62,25 @@ std::optional<IntervalRecord> Segment(const lin::LinearizationWorkArea& work, in
     const auto slope = AsStoredField((y2 - y1) / run);
     const auto value = AsStoredField(y1);
     if (!knot || !slope || !value) return std::nullopt;
-    return IntervalRecord{*knot, 0.0f, 0.0f, *slope, *value};
+    return link::IntervalRecord{*knot, 0.0f, 0.0f, *slope, *value};
 }
 
-bool FillSegments(const lin::LinearizationWorkArea& work, int n, IntervalTable& table) {
+bool FillSegments(const lin::LinearizationWorkArea& work, int n, link::IntervalTable& table) {
     for (int k = 0; k <= n - 2; ++k) {
         const auto record = Segment(work, k + 1);
         if (!record) return false;
         table.Records[static_cast<size_t>(k)] = *record;
     }
     // The last segment's line carries on to the end of the table.
-    const IntervalRecord last = table.Records[static_cast<size_t>(n - 2)];
-    for (int k = n - 1; k < kIntervalRecordCount; ++k) table.Records[static_cast<size_t>(k)] = last;
+    const link::IntervalRecord last = table.Records[static_cast<size_t>(n - 2)];
+    for (int k = n - 1; k < link::kIntervalRecordCount; ++k) table.Records[static_cast<size_t>(k)] = last;
 
     if (n == kMaxSegmentPoints) {
         const auto end = AsStoredField(work.MeasuredValues[kMaxSegmentPoints]);
         if (!end) return false;
         table.LastKnot = *end;
     } else {
-        table.LastKnot = table.Records[kIntervalRecordCount - 1].Knot;
+        table.LastKnot = table.Records[link::kIntervalRecordCount - 1].Knot;
     }
     return true;
 }
@@ -93,7 +92,7 @@ void Fail(lin::LinearizationWorkArea& work, platform::OperatorDialogs& dialogs, 
 
 }  // namespace
 
-void ComputeStraightSegments(lin::LinearizationWorkArea& work, IntervalTable& table,
+void ComputeStraightSegments(lin::LinearizationWorkArea& work, link::IntervalTable& table,
                              platform::OperatorDialogs& dialogs) {
     work.DataError = 0;
     const int n = work.PointCount;
@@ -110,31 +109,6 @@ void ComputeStraightSegments(lin::LinearizationWorkArea& work, IntervalTable& ta
         dialogs.showMessage(kNotMonotonicMessageStart + *rising.lastFall + kNotMonotonicMessageEnd);
 
     if (!FillSegments(work, n, table)) return Fail(work, dialogs, kSegmentFailureMessage);
-}
-
-void FillIntervalRecordFrame(const IntervalRecord& record, link::TxPayload& TxData) {
-    link::DeviceFloatCodec codec;
-    codec.PutSingle(TxData, 1 + link::eeprom::kKnotOffset, record.Knot);
-    codec.PutSingle(TxData, 1 + link::eeprom::kCubicCoefOffset, record.CubicCoef);
-    codec.PutSingle(TxData, 1 + link::eeprom::kQuadraticCoefOffset, record.QuadraticCoef);
-    codec.PutSingle(TxData, 1 + link::eeprom::kLinearCoefOffset, record.LinearCoef);
-    codec.PutSingle(TxData, 1 + link::eeprom::kValueAtKnotOffset, record.ValueAtKnot);
-}
-
-void WriteIntervalTable(link::TransducerLink& link, const IntervalTable& table) {
-    static_assert(kIntervalRecordCount == link::eeprom::kIntervalRecordCount);
-    for (int k = 0; k < kIntervalRecordCount; ++k) {
-        FillIntervalRecordFrame(table.Records[static_cast<size_t>(k)], link.TxData);
-        const link::Frame frame = link::eeprom::IntervalRecordWrite(k);
-        link.PrepareCommand("WriteEEPROM", frame.address, frame.length);
-        link.SendCommand();
-        if (link.LinkError != 0) return;
-    }
-    link::DeviceFloatCodec codec;
-    codec.PutSingle(link.TxData, 1, table.LastKnot);
-    const link::Frame frame = link::eeprom::LastKnotWrite;
-    link.PrepareCommand("WriteEEPROM", frame.address, frame.length);
-    link.SendCommand();
 }
 
 }  // namespace kr3::console

@@ -1,0 +1,3 @@
+// Found before Qt's own header by the core libraries only: computation and
+// formats must not depend on QtWidgets, so any of its headers stops the build here.
+#error "QtWidgets is not available in a core library; move this code to the shell around it"

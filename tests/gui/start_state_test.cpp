@@ -306,11 +306,10 @@ TEST_F(StartState, FieldsAreNamedByTheirLabels) {
         // The field's own label first; a group box may label it as well.
         ASSERT_FALSE(labelledBy.isEmpty()) << name;
         EXPECT_EQ(labelledBy.front(), label) << name;
-        // An edit takes its name from the label; a combo box is named by its
-        // text on some platforms and labelled through the relation.
-        if (qobject_cast<QLineEdit*>(field)) {
-            EXPECT_EQ(access->text(QAccessible::Name), label) << name;
-        }
+        // Every control is named by its label: a choice box too, which
+        // assistive technology would otherwise call by the item it shows
+        // ("nadproud" instead of "Chybový proud").
+        EXPECT_EQ(access->text(QAccessible::Name), label) << name;
     }
 }
 

@@ -50,7 +50,7 @@ public:
     Characteristics(LinearizationWorkArea& work, SplineTables& spline, platform::OperatorDialogs& dialogs,
                     std::string splineBackupFileName);
 
-    // CharacteristicResult := the characteristic CharacteristicType at
+    // Sets CharacteristicResult to the characteristic CharacteristicType at
     // CharacteristicArgument. An unknown code and a failed read of the backup
     // file leave the result as it was and set DataError.
     void EvaluateCharacteristic();

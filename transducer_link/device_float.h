@@ -48,7 +48,7 @@ class DeviceFloatCodec {
 public:
     void SingleToDevice(float Value) { DeviceFloatBytes = EncodeDeviceFloat(Value); }
 
-    // TxData[Index + j] := DeviceFloatBytes[j], j = 0..3. An Index that would
+    // Copies DeviceFloatBytes[0..3] to TxData[Index..Index + 3]. An Index that would
     // run past TxData (above 47, or negative) is refused and TxData is left
     // alone; the result says whether the bytes were placed.
     bool PutDeviceFloat(TxPayload& TxData, int Index) const;

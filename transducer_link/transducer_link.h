@@ -27,8 +27,8 @@ class LinkUi {
 public:
     virtual ~LinkUi() = default;
     virtual int selectedPortIndex() const = 0;    // SetCom.ItemIndex, 0..7
-    virtual void selectPortIndex(int index) = 0;  // SetCom.ItemIndex :=
-    virtual void setTransferPosition(int position) = 0;  // Transfer1.Position :=
+    virtual void selectPortIndex(int index) = 0;  // selects that port in SetCom
+    virtual void setTransferPosition(int position) = 0;  // moves the small bar Transfer1
 };
 
 struct LinkTimings {
@@ -55,11 +55,11 @@ public:
                    platform::OperatorDialogs& dialogs, LinkTimings timings = {}, QObject* parent = nullptr);
     ~TransducerLink() override;
 
-    // Start-up: clears the byte queue, selects the port kept in "ComPort", PortOpen := 0.
+    // Start-up: clears the byte queue, selects the port kept in "ComPort", and marks the port closed (PortOpen 0).
     void FormCreate();
 
     // Builds the named request in TxFrame. A Len that would not fit the
-    // exchange's 51-byte buffer is refused: LinkError := 1 and the following
+    // exchange's 51-byte buffer is refused: LinkError becomes 1 and the following
     // SendCommand sends nothing.
     void PrepareCommand(const std::string& name, int32_t value, uint8_t len) override;
     // One exchange with the request last prepared; the outcome is in LinkError
@@ -80,7 +80,7 @@ public:
     void Timer2Timer();
 
     // True from the start of an exchange until it has closed the port again.
-    // While it is true every further request is refused (LinkError := 1, no
+    // While it is true every further request is refused (LinkError 1, no
     // message, nothing sent), since the link has one set of buffers.
     bool exchangeInProgress() const { return exchangeActive_; }
 

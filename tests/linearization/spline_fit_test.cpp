@@ -210,6 +210,20 @@ TEST_F(SplineFit, EvaluateOutsideTheKnotsUsesTheEndPieces) {
     }
 }
 
+TEST_F(SplineFit, SwappedAxesFitTheCharacteristicItself) {
+    prepare(1, 1, 0, 500);
+    work.SwapAxes = true;
+    run();
+    ASSERT_EQ(work.DataError, 0);
+    EXPECT_EQ(tables.SplineKnots[4], 100);
+    EXPECT_EQ(tables.SplineA[4], *SensorValue(1, 100));
+    EXPECT_EQ(tables.Fit.DeviationBaseHigh, *SensorValue(1, 500));
+    EXPECT_EQ(work.BackupRangeLow, -100);
+    EXPECT_NEAR(static_cast<double>(EvaluateSpline(tables, kSplineIntervals, 333)),
+                static_cast<double>(*SensorValue(1, 333)), 1e-7);
+    EXPECT_LT(tables.Fit.SplineMaxDeviation, 1e-7L);  // volts
+}
+
 TEST_F(SplineFit, EarlierDataErrorDoesNotFailAGoodFit) {
     prepare(1, 1, 0, 500);
     work.DataError = 1;

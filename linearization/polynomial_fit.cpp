@@ -137,6 +137,7 @@ void PolynomialFit::ClearFitSums() {
     work_.DataError = 0;
     RightHandSums_.fill(0);
     PowerSums_.fill(0);
+    distinctAbscissaCount_ = 0;
 }
 
 bool PolynomialFit::CheckFitParameters() {
@@ -250,7 +251,15 @@ void PolynomialFit::AccumulateFitSums() {
             PowerSums_[static_cast<std::size_t>(k)] += p;
             p *= x;
         }
+        noteAbscissa(x, N + 1);
     } while (!EndOfPoints_);
+}
+
+void PolynomialFit::noteAbscissa(long double x, int32_t enough) {
+    if (distinctAbscissaCount_ >= enough) return;
+    for (int32_t i = 0; i < distinctAbscissaCount_; ++i)
+        if (distinctAbscissae_[static_cast<std::size_t>(i)] == x) return;
+    distinctAbscissae_[static_cast<std::size_t>(distinctAbscissaCount_++)] = x;
 }
 
 void PolynomialFit::BuildNormalMatrix() {
@@ -263,11 +272,14 @@ void PolynomialFit::BuildNormalMatrix() {
 }
 
 bool PolynomialFit::SolveForDegree(int32_t d) {
-    // Solved into a scratch table first: a singular system, or one whose
-    // solution overflowed on the way, must not leave half a row behind for the
-    // download to send.
+    // Fewer distinct abscissae than coefficients make the normal equations
+    // singular; rounding hides that from the elimination (the last pivots come
+    // out tiny instead of zero), so it is counted here. The solution goes into
+    // a scratch table first: a singular system, or one whose solution overflowed
+    // on the way, must not leave half a row behind for the download to send.
     SystemMatrix solution{};
-    bool solved = ValidDegree(d) && SolveGaussJordan(NormalMatrix_, RightHandSums_, d, solution);
+    bool solved = ValidDegree(d) && d < distinctAbscissaCount_ &&
+                  SolveGaussJordan(NormalMatrix_, RightHandSums_, d, solution);
     const auto& row = solution[static_cast<std::size_t>(d < 0 ? 0 : d)];
     for (int32_t k = 0; solved && k <= d; ++k) solved = std::isfinite(row[static_cast<std::size_t>(k)]);
     if (!solved) {

@@ -67,7 +67,8 @@ public:
     void AccumulateFitSums();
     void BuildNormalMatrix();
     // Solves the leading (d+1) x (d+1) block into row d. False, with DataError 1
-    // and nothing written, when the system has no solution in finite numbers.
+    // and nothing written, when the points summed have fewer than d+1 distinct
+    // abscissae or the system has no solution in finite numbers.
     bool SolveForDegree(int32_t d);
     void CheckCoefficientRange();
     void ComputeFitResiduals(int32_t d);
@@ -101,7 +102,11 @@ private:
     int32_t PointIndex_ = 1;
     bool FirstPoint_ = true;
     bool EndOfPoints_ = false;
+    // The first distinct abscissae of the summing pass, as many as the degree needs.
+    DegreeTable distinctAbscissae_{};
+    int32_t distinctAbscissaCount_ = 0;
 
+    void noteAbscissa(long double x, int32_t enough);
     void deliverFilePoint();
     void deliverSample();
     bool rangeOutsideTable(long double end) const;

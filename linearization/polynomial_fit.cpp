@@ -50,6 +50,12 @@ const char* const kLeastDeviationMessage = "Max.odchylka v % = ";
 
 bool ValidDegree(int32_t d) { return d >= 0 && d <= kMaxFitDegree; }
 
+bool FiniteUpTo(const SystemVector& row, int32_t d) {
+    for (int32_t k = 0; k <= d; ++k)
+        if (!std::isfinite(row[k])) return false;
+    return true;
+}
+
 std::string General(long double value) { return platform::FloatToStrGeneral(value, kMessageDigits); }
 
 }  // namespace
@@ -192,8 +198,8 @@ void PolynomialFit::deliverFilePoint() {
         EndOfPoints_ = true;
         return;
     }
-    work_.CharacteristicResult = work_.MeasuredValues[static_cast<std::size_t>(i)];
-    work_.CharacteristicArgument = work_.RequiredValues[static_cast<std::size_t>(i)];
+    work_.CharacteristicResult = work_.MeasuredValues[i];
+    work_.CharacteristicArgument = work_.RequiredValues[i];
     if (i == n) {
         EndOfPoints_ = true;
         return;
@@ -243,12 +249,12 @@ void PolynomialFit::AccumulateFitSums() {
         if (work_.DataError == 1) return;
         long double p = 1;
         for (int32_t k = 0; k <= N; ++k) {
-            RightHandSums_[static_cast<std::size_t>(k)] += y * p;
+            RightHandSums_[k] += y * p;
             p *= x;
         }
         p = 1;
         for (int32_t k = 0; k <= 2 * N; ++k) {
-            PowerSums_[static_cast<std::size_t>(k)] += p;
+            PowerSums_[k] += p;
             p *= x;
         }
         noteAbscissa(x, N + 1);
@@ -258,8 +264,8 @@ void PolynomialFit::AccumulateFitSums() {
 void PolynomialFit::noteAbscissa(long double x, int32_t enough) {
     if (distinctAbscissaCount_ >= enough) return;
     for (int32_t i = 0; i < distinctAbscissaCount_; ++i)
-        if (distinctAbscissae_[static_cast<std::size_t>(i)] == x) return;
-    distinctAbscissae_[static_cast<std::size_t>(distinctAbscissaCount_++)] = x;
+        if (distinctAbscissae_[i] == x) return;
+    distinctAbscissae_[distinctAbscissaCount_++] = x;
 }
 
 void PolynomialFit::BuildNormalMatrix() {
@@ -267,8 +273,7 @@ void PolynomialFit::BuildNormalMatrix() {
     if (!ValidDegree(N)) return;
     for (int32_t i = 0; i <= N; ++i)
         for (int32_t j = 0; j <= N; ++j)
-            NormalMatrix_[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
-                PowerSums_[static_cast<std::size_t>(i + j)];
+            NormalMatrix_[i][j] = PowerSums_[i + j];
 }
 
 bool PolynomialFit::SolveForDegree(int32_t d) {
@@ -278,16 +283,13 @@ bool PolynomialFit::SolveForDegree(int32_t d) {
     // a scratch table first: a singular system, or one whose solution overflowed
     // on the way, must not leave half a row behind for the download to send.
     SystemMatrix solution{};
-    bool solved = ValidDegree(d) && d < distinctAbscissaCount_ &&
-                  SolveGaussJordan(NormalMatrix_, RightHandSums_, d, solution);
-    const auto& row = solution[static_cast<std::size_t>(d < 0 ? 0 : d)];
-    for (int32_t k = 0; solved && k <= d; ++k) solved = std::isfinite(row[static_cast<std::size_t>(k)]);
+    const bool solved = ValidDegree(d) && d < distinctAbscissaCount_ &&
+                        SolveGaussJordan(NormalMatrix_, RightHandSums_, d, solution) && FiniteUpTo(solution[d], d);
     if (!solved) {
         work_.DataError = 1;
         return false;
     }
-    auto& target = polynomial_.PolynomialCoefficients[static_cast<std::size_t>(d)];
-    for (int32_t k = 0; k <= d; ++k) target[static_cast<std::size_t>(k)] = row[static_cast<std::size_t>(k)];
+    for (int32_t k = 0; k <= d; ++k) polynomial_.PolynomialCoefficients[d][k] = solution[d][k];
     return true;
 }
 
@@ -296,9 +298,9 @@ void PolynomialFit::CheckCoefficientRange() {
     if (!ValidDegree(n)) return;
     bool overflow = false;
     bool underflow = false;
-    auto& row = polynomial_.PolynomialCoefficients[static_cast<std::size_t>(n)];
+    auto& row = polynomial_.PolynomialCoefficients[n];
     for (int32_t k = 0; k <= n; ++k) {
-        long double& c = row[static_cast<std::size_t>(k)];
+        long double& c = row[k];
         const long double magnitude = std::fabs(c);
         if (magnitude >= kOverflowBound) {
             overflow = true;
@@ -319,7 +321,7 @@ void PolynomialFit::ComputeFitResiduals(int32_t d) {
     FirstPoint_ = true;
     EndOfPoints_ = false;
     work_.DataError = 0;
-    long double& maxDeviation = polynomial_.MaxDeviation[static_cast<std::size_t>(d)];
+    long double& maxDeviation = polynomial_.MaxDeviation[d];
     maxDeviation = 0;
     if (work_.FitState == kFilePoints) CheckPointFileReadable();
     PointIndex_ = 1;
@@ -337,11 +339,11 @@ void PolynomialFit::CheckPointFileReadable() { characteristics_.CheckLinearizati
 
 long double PolynomialFit::EvaluatePolynomial(int32_t d, long double x) const {
     if (!ValidDegree(d)) return 0;
-    const auto& row = polynomial_.PolynomialCoefficients[static_cast<std::size_t>(d)];
+    const auto& row = polynomial_.PolynomialCoefficients[d];
     long double s = 0;
     long double p = 1;
     for (int32_t k = 0; k <= d; ++k) {
-        s += row[static_cast<std::size_t>(k)] * p;
+        s += row[k] * p;
         p *= x;
     }
     return s;
@@ -354,8 +356,8 @@ long double PolynomialFit::percentOfSpan(long double deviation) const {
 void PolynomialFit::ReportMaxDeviation() {
     const int32_t n = work_.PolynomialDegree;
     if (!ValidDegree(n)) return;
-    const long double percent = percentOfSpan(polynomial_.MaxDeviation[static_cast<std::size_t>(n)]);
-    polynomial_.MaxDeviationPercent[static_cast<std::size_t>(n)] = percent;
+    const long double percent = percentOfSpan(polynomial_.MaxDeviation[n]);
+    polynomial_.MaxDeviationPercent[n] = percent;
     if (linearizationChoice_ != kDeviationReportChoice) return;
     // Three decimals, a half going to the even neighbour (the default rounding).
     const long double rounded = std::nearbyint(percent * 1000) / 1000;
@@ -392,9 +394,9 @@ void PolynomialFit::CheckPolynomialMonotony(int32_t d) {
 
 bool PolynomialFit::RowOutOfDeviceRange(int32_t d) const {
     if (!ValidDegree(d)) return true;
-    const auto& row = polynomial_.PolynomialCoefficients[static_cast<std::size_t>(d)];
+    const auto& row = polynomial_.PolynomialCoefficients[d];
     for (int32_t k = 0; k <= d; ++k) {
-        const long double magnitude = std::fabs(row[static_cast<std::size_t>(k)]);
+        const long double magnitude = std::fabs(row[k]);
         if (magnitude != 0 && (magnitude > kOverflowBound || magnitude < kUnderflowBound)) return true;
     }
     return false;
@@ -402,8 +404,8 @@ bool PolynomialFit::RowOutOfDeviceRange(int32_t d) const {
 
 void PolynomialFit::percentagesUpTo(int32_t N) {
     for (int32_t d = 0; d <= N; ++d)
-        polynomial_.MaxDeviationPercent[static_cast<std::size_t>(d)] =
-            percentOfSpan(polynomial_.MaxDeviation[static_cast<std::size_t>(d)]);
+        polynomial_.MaxDeviationPercent[d] =
+            percentOfSpan(polynomial_.MaxDeviation[d]);
 }
 
 int32_t PolynomialFit::leastDeviationDegree(bool representableOnly) const {
@@ -411,7 +413,7 @@ int32_t PolynomialFit::leastDeviationDegree(bool representableOnly) const {
     const auto& percent = polynomial_.MaxDeviationPercent;
     int32_t chosen = 0;
     for (int32_t d = 1; d <= N; ++d) {
-        if (!(percent[static_cast<std::size_t>(d)] < percent[static_cast<std::size_t>(chosen)])) continue;
+        if (!(percent[d] < percent[chosen])) continue;
         if (representableOnly && RowOutOfDeviceRange(d)) continue;
         chosen = d;
     }
@@ -424,7 +426,7 @@ void PolynomialFit::ChooseRepresentableDegree() {
     percentagesUpTo(N);
     const int32_t chosen = leastDeviationDegree(true);
     dialogs_.showMessage(kChosenDeviationMessage +
-                         General(polynomial_.MaxDeviationPercent[static_cast<std::size_t>(chosen)]));
+                         General(polynomial_.MaxDeviationPercent[chosen]));
     CheckPolynomialMonotony(chosen);
     work_.PolynomialDegree = chosen;
 }
@@ -433,8 +435,8 @@ void PolynomialFit::ReportDeviationPerDegree() {
     const int32_t N = work_.PolynomialDegree;
     if (!ValidDegree(N)) return;
     for (int32_t d = 0; d <= N; ++d) {
-        long double& percent = polynomial_.MaxDeviationPercent[static_cast<std::size_t>(d)];
-        percent = percentOfSpan(polynomial_.MaxDeviation[static_cast<std::size_t>(d)]);
+        long double& percent = polynomial_.MaxDeviationPercent[d];
+        percent = percentOfSpan(polynomial_.MaxDeviation[d]);
         dialogs_.showMessage(kDegreeDeviationMessage + General(percent));
     }
 }
@@ -445,7 +447,7 @@ void PolynomialFit::ChooseLeastDeviation() {
     percentagesUpTo(N);
     const int32_t chosen = leastDeviationDegree(false);
     dialogs_.showMessage(kLeastDeviationMessage +
-                         General(polynomial_.MaxDeviationPercent[static_cast<std::size_t>(chosen)]));
+                         General(polynomial_.MaxDeviationPercent[chosen]));
     CheckPolynomialMonotony(chosen);
 }
 

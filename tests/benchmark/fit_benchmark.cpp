@@ -17,7 +17,7 @@
 
 #include "linearization/spline_backup.h"
 #include "linearization/spline_fit.h"
-#include "platform/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 
 #include <unistd.h>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "linearization/gauss_jordan.h"
-#include "platform/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 
 namespace kr3::lin {
 namespace {

@@ -14,7 +14,7 @@
 #include "lin_fixtures.h"
 #include "linearization/polynomial_fit.h"
 #include "platform/number_text.h"
-#include "platform/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 
 namespace kr3::lin {
 namespace {

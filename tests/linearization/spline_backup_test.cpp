@@ -14,7 +14,7 @@
 #include "linearization/characteristics.h"
 #include "linearization/spline_backup.h"
 #include "linearization/spline_fit.h"
-#include "platform/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 
 namespace kr3::lin {
 namespace {

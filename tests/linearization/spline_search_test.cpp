@@ -10,7 +10,7 @@
 #include "lin_fixtures.h"
 #include "linearization/spline_fit.h"
 #include "platform/number_text.h"
-#include "platform/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 
 namespace kr3::lin {
 namespace {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <iostream>
 #include <limits>
 #include <string>
@@ -103,12 +104,12 @@ TEST_P(SplineAccuracy, PiecesGiveBackTheTemperature) {
     EXPECT_LE(tables.Fit.SplineRmsDeviation, worst);
     EXPECT_NEAR(static_cast<double>(tables.Fit.SplineMaxDeviationPercent),
                 static_cast<double>(worst / (c.high - c.low) * 100), 1e-12);
-    std::cout << c.name << " SplineMaxDeviation = " << static_cast<double>(tables.Fit.SplineMaxDeviation) << '\n';
+    std::cout << c.name << " SplineMaxDeviation = " << std::setprecision(9) << static_cast<double>(tables.Fit.SplineMaxDeviation) << '\n';
 }
 
 const AccuracyCase kAccuracyCases[] = {
-    {"ThermocoupleK0to500", 1, 0, 500, 0.05L},
-    {"Pt100Minus200to850", 9, -200, 850, 0.05L},
+    {"ThermocoupleK0to500", 1, 0, 500, 0.01L},
+    {"Pt100Minus200to850", 9, -200, 850, 0.01L},
 };
 INSTANTIATE_TEST_SUITE_P(Characteristics, SplineAccuracy, ::testing::ValuesIn(kAccuracyCases),
                          [](const auto& info) { return std::string(info.param.name); });

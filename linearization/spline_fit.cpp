@@ -132,18 +132,25 @@ bool SplineFitter::fail(const char* message) {
 // backup-file characteristic (code 13) would otherwise load the file's
 // coefficients and count over the ones this fit is building.
 bool SplineFitter::evaluate(long double argument, long double& result) {
+    struct Kept {
+        int32_t count;
+        SplineCoefficientTable a, b, c, d;
+    };
     const int32_t errorBefore = work_.DataError;
     const bool fromBackup = work_.CharacteristicType == kBackupSplineCurve;
-    const int32_t count = tables_.SplineIntervalCount;
-    SplineCoefficientTable a, b, c, d;
-    if (fromBackup) a = tables_.SplineA, b = tables_.SplineB, c = tables_.SplineC, d = tables_.SplineD;
+    Kept kept{};
+    if (fromBackup)
+        kept = {tables_.SplineIntervalCount, tables_.SplineA, tables_.SplineB, tables_.SplineC, tables_.SplineD};
     work_.DataError = 0;
     work_.CharacteristicArgument = argument;
     characteristics_.EvaluateCharacteristic();
     const bool failed = work_.DataError == 1;
     if (fromBackup) {
-        tables_.SplineIntervalCount = count;
-        tables_.SplineA = a, tables_.SplineB = b, tables_.SplineC = c, tables_.SplineD = d;
+        tables_.SplineIntervalCount = kept.count;
+        tables_.SplineA = kept.a;
+        tables_.SplineB = kept.b;
+        tables_.SplineC = kept.c;
+        tables_.SplineD = kept.d;
     }
     work_.DataError = (failed || errorBefore == 1) ? 1 : 0;
     result = work_.CharacteristicResult;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <iostream>
 #include <limits>
 #include <string>
@@ -103,12 +104,12 @@ TEST_P(SplineAccuracy, PiecesGiveBackTheTemperature) {
     EXPECT_LE(tables.Fit.SplineRmsDeviation, worst);
     EXPECT_NEAR(static_cast<double>(tables.Fit.SplineMaxDeviationPercent),
                 static_cast<double>(worst / (c.high - c.low) * 100), 1e-12);
-    std::cout << c.name << " SplineMaxDeviation = " << static_cast<double>(tables.Fit.SplineMaxDeviation) << '\n';
+    std::cout << c.name << " SplineMaxDeviation = " << std::setprecision(9) << static_cast<double>(tables.Fit.SplineMaxDeviation) << '\n';
 }
 
 const AccuracyCase kAccuracyCases[] = {
-    {"ThermocoupleK0to500", 1, 0, 500, 0.05L},
-    {"Pt100Minus200to850", 9, -200, 850, 0.05L},
+    {"ThermocoupleK0to500", 1, 0, 500, 0.01L},
+    {"Pt100Minus200to850", 9, -200, 850, 0.01L},
 };
 INSTANTIATE_TEST_SUITE_P(Characteristics, SplineAccuracy, ::testing::ValuesIn(kAccuracyCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -282,8 +283,12 @@ TEST_F(SplineFit, EqualEndSlopePointsFailTheFit) {
     SplineBackupContent flatStart;
     flatStart.IntervalCount = kSplineIntervals;
     for (int i = 0; i <= kSplineIntervals; ++i) flatStart.Knots[i] = 2 * i;
-    flatStart.A[0] = 0, flatStart.C[0] = -1, flatStart.D[0] = 1;  // dx^3 - dx^2: 0 at 0 and 1, 4 at 2
-    for (int i = 1; i < kSplineIntervals; ++i) flatStart.A[i] = 4 * i, flatStart.B[i] = 2;
+    flatStart.C[0] = -1;  // dx^3 - dx^2: 0 at 0 and at 1, 4 at 2
+    flatStart.D[0] = 1;
+    for (int i = 1; i < kSplineIntervals; ++i) {
+        flatStart.A[i] = 4 * i;
+        flatStart.B[i] = 2;
+    }
     ASSERT_EQ(WriteSplineBackup(backup, flatStart), 0);
     prepare(kIdentityCurve, kBackupSplineCurve, 0, 40);
     fillSentinels();
@@ -292,6 +297,30 @@ TEST_F(SplineFit, EqualEndSlopePointsFailTheFit) {
     EXPECT_EQ(work.DataError, 1);
     EXPECT_EQ(tables.SplineIntervalCount, 0);
     EXPECT_TRUE(tablesHoldSentinels());
+}
+
+// The characteristic of code 13 loads its file's coefficients on every
+// evaluation; the fit's own tables must come out of the fit all the same.
+TEST_F(SplineFit, BackupCharacteristicLeavesTheFitsTablesAlone) {
+    SplineBackupContent quadratic;  // S(x) = 2x + 0.001x^2 on the knots 0, 5, ..., 100
+    quadratic.IntervalCount = kSplineIntervals;
+    for (int i = 0; i <= kSplineIntervals; ++i) quadratic.Knots[i] = 5 * i;
+    for (int i = 0; i < kSplineIntervals; ++i) {
+        const long double x = 5 * i;
+        quadratic.A[i] = 2 * x + 0.001L * x * x;
+        quadratic.B[i] = 2 + 0.002L * x;
+        quadratic.C[i] = 0.001L;
+    }
+    ASSERT_EQ(WriteSplineBackup(backup, quadratic), 0);
+    prepare(kIdentityCurve, kBackupSplineCurve, 0, 100);
+    tables.SplineIntervalCount = 0;
+    run();
+    ASSERT_EQ(work.DataError, 0);
+    EXPECT_TRUE(dialogs.messages().empty());
+    for (int i = 0; i < kSplineIntervals; ++i) EXPECT_EQ(tables.SplineA[i], tables.Fit.KnotValues[i]) << i;
+    EXPECT_NEAR(static_cast<double>(tables.SplineKnots[20]), 210.0, 1e-15);
+    EXPECT_LT(tables.Fit.SplineMaxDeviation, 1e-3L);
+    EXPECT_EQ(tables.BackupKnots, quadratic.Knots);
 }
 
 TEST_F(SplineFit, CoefficientRangeFlagsOnceAndClearsUnderflows) {

@@ -70,7 +70,11 @@ TEST_F(SplineSearch, EveryCountGetsItsOwnRowAndTheLeastDeviationIsReported) {
         EXPECT_EQ(row.MaxDeviationPercent, row.MaxDeviation / 500 * 100) << k;
         // The row's pieces give back the temperature within its own figure.
         SplineTables one;
-        one.SplineKnots = row.Knots, one.SplineA = row.A, one.SplineB = row.B, one.SplineC = row.C, one.SplineD = row.D;
+        one.SplineKnots = row.Knots;
+        one.SplineA = row.A;
+        one.SplineB = row.B;
+        one.SplineC = row.C;
+        one.SplineD = row.D;
         EXPECT_LE(std::fabs(EvaluateSpline(one, k, *SensorValue(1, 250)) - 250), row.MaxDeviation) << k;
     }
     EXPECT_LT(tables.SearchRows[20].MaxDeviation, tables.SearchRows[3].MaxDeviation);

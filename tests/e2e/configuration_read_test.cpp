@@ -366,13 +366,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NoteExchange", [](ConsoleOnSimulator& rig) { rig.dropRepliesTo(542); },
                     ReadSequenceFailingAt(10), {0, 12, 25, 38, 50, 62, 75, 88}, {kNoReply},
                     With(kBaseShown, [](Shown& s) { s.note = kOldNote; })},
-        // A reply rejected at its check byte fails silently and is not repeated.
+        // A reply rejected at its check byte is not repeated: one message and the read stops.
         FailureCase{"DampingReplyRejected",
                     [](ConsoleOnSimulator& rig) {
                         rig.sim.injectFaultWhen([](const sim::Exchange& e) { return e.address == 363; },
                                                 sim::Fault::WrongCheckByte);
                     },
-                    ReadSequenceFailingAt(3, false, 1), {0, 12, 25}, {},
+                    ReadSequenceFailingAt(3, false, 1), {0, 12, 25}, {link::kRejectedReplyText},
                     {"", "", "", "nadproud", "", "4", kOldUnit, kOldUnit, kOldNote}}),
     [](const auto& info) { return std::string(info.param.label); });
 

@@ -232,6 +232,19 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(w.workArea().FitMode, 1);
                       EXPECT_FALSE(w.workArea().SwapAxes);
                   }},
+        // A range that starts below -50 °C reads back as stored, so that the next
+        // write keeps it (the search used to start at -50 and gave -50 … 500).
+        ImageCase{"ThermocoupleKFromMinus100",
+                  [](ConsoleOnSimulator& rig) {
+                      rig.sim.setEeprom(424, {0x3A, 16, 1, 2});
+                      rig.setFloat(340, Sensor(1, 500));
+                      rig.setFloat(344, Sensor(1, -100));
+                  },
+                  {"-100", "500", "linearizováno", "nadproud", "2.0", "4", "V", "V", kBaseNote}, false,
+                  [](console::TForm1& w) {
+                      EXPECT_EQ(w.RangeStart, -100);
+                      EXPECT_EQ(w.RangeEnd, 500);
+                  }},
         // A range written for 100 °C reads back as 100 (a stop test on characteristic values would give 99.759).
         ImageCase{"ThermocoupleKAt100",
                   [](ConsoleOnSimulator& rig) {

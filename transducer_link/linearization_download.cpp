@@ -1,5 +1,6 @@
 #include "transducer_link/linearization_download.h"
 
+#include "linearization/spline_fit.h"
 #include "transducer_link/device_float.h"
 #include "transducer_link/memory_map.h"
 #include "transducer_link/transducer_link.h"
@@ -22,17 +23,29 @@ float Narrowed(long double value) { return static_cast<float>(value); }
 
 }  // namespace
 
-void WritePolynomial(TransducerLink& link, const lin::LinearizationWorkArea& work, const PolynomialRows& coefficients) {
+void StartSplineFit(lin::LinearizationWorkArea& work, lin::SplineTables& spline, platform::OperatorDialogs& dialogs,
+                    const std::string& backupFileName) {
+    lin::RunSplineFit(work, spline, dialogs, backupFileName);
+}
+
+void StartPolynomialFit(lin::LinearizationWorkArea& work, lin::PolynomialTables& polynomial,
+                        lin::Characteristics& characteristics, platform::OperatorDialogs& dialogs,
+                        const std::string& linearizationChoice) {
+    lin::RunPolynomialFit(work, polynomial, characteristics, dialogs, linearizationChoice);
+}
+
+void WritePolynomial(TransducerLink& link, const lin::LinearizationWorkArea& work,
+                     const lin::PolynomialTables& polynomial) {
     const int32_t n = work.PolynomialDegree;
     // Indexing a row past the table would send memory that is no coefficient.
-    if (n > kMaxPolynomialDegree) {
+    if (n > lin::kMaxFitDegree) {
         link.LinkError = 1;
         return;
     }
     link.TxData[1] = static_cast<uint8_t>(n & 0xFF);
     if (!Write(link, eeprom::PolynomialDegreeWrite)) return;
 
-    const auto& row = coefficients[static_cast<size_t>(n < 0 ? 0 : n)];
+    const auto& row = polynomial.PolynomialCoefficients[static_cast<size_t>(n < 0 ? 0 : n)];
     DeviceFloatCodec codec;
     for (int32_t k = 0; k <= n; ++k) {
         codec.SingleToDevice(Narrowed(row[static_cast<size_t>(n - k)]));

@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "configuration_console/interval_table.h"
+#include "linearization/characteristics.h"
+#include "linearization/lin_fixtures.h"
+#include "linearization/polynomial_fit.h"
 #include "linearization/spline_tables.h"
 #include "linearization/work_area.h"
 #include "platform/scripted_dialogs.h"
 #include "support/link_on_simulator.h"
+#include "transducer_link/device_float.h"
 #include "transducer_link/linearization_download.h"
 
 namespace kr3 {
@@ -37,13 +42,14 @@ protected:
     }
     void Write(int32_t degree) {
         work.PolynomialDegree = degree;
-        link::WritePolynomial(rig.link, work, coefficients);
+        link::WritePolynomial(rig.link, work, polynomial);
     }
     Bytes Eeprom(uint16_t address, size_t length) const { return rig.sim.eeprom(address, length); }
 
     test::LinkOnSimulator rig;
     lin::LinearizationWorkArea work;
-    link::PolynomialRows coefficients{};
+    lin::PolynomialTables polynomial;
+    lin::PolynomialCoefficientTable& coefficients = polynomial.PolynomialCoefficients;
 };
 
 // Degree 2, a0 = 0.1, a1 = -2.5, a2 = 3: the highest power first, each as the
@@ -203,6 +209,74 @@ TEST_F(SplineIntervals, ATenthIsStoredAsTheNearestSingle) {
     ASSERT_TRUE(Prepare());
     EXPECT_EQ(std::bit_cast<uint32_t>(table.Records[0].ValueAtKnot), 0x3DCCCCCDU);
     EXPECT_EQ(std::bit_cast<uint32_t>(table.Records[3].Knot), 0x3DCCCCCDU);
+}
+
+// ---------------------------------------------------------------- starting the fits
+
+constexpr int kTypeK = 1;
+
+// The inverse type K characteristic over 0 … 500 °C, set up as the
+// configuration write does before it starts a fit.
+void PrepareTypeK(lin::LinearizationWorkArea& work) {
+    work.SwapAxes = false;
+    work.FitMode = 1;
+    work.FitState = 2;
+    work.FitCurveType = kTypeK;
+    work.CharacteristicType = kTypeK;
+    work.RangeLow = 0;
+    work.RangeHigh = 500;
+    work.FitStep = (work.RangeHigh - work.RangeLow) / 100;
+    work.RequestedDegree = 4;
+}
+
+// The spline the start leaves is the one the interval table receives.
+TEST(StartSplineFit, RunsTheFitForTheIntervalTable) {
+    lin::test::TempFolder folder;
+    lin::LinearizationWorkArea work;
+    lin::SplineTables spline;
+    platform::ScriptedDialogs dialogs;
+    PrepareTypeK(work);
+    link::StartSplineFit(work, spline, dialogs, folder.file("uschova.spl"));
+    ASSERT_EQ(work.DataError, 0);
+    ASSERT_EQ(spline.SplineIntervalCount, lin::kSplineIntervals);
+    for (long double t : {0.0L, 127.0L, 250.0L, 500.0L}) {
+        const long double volts = *lin::SensorValue(kTypeK, t);
+        EXPECT_NEAR(static_cast<double>(lin::EvaluateSplineOn(spline.SplineKnots, spline, 20, volts)),
+                    static_cast<double>(t), 0.05)
+            << static_cast<double>(t);
+    }
+    console::IntervalTable table;
+    ASSERT_TRUE(link::PrepareSplineIntervals(spline, table, dialogs));
+    EXPECT_EQ(table.Records[0].Knot, static_cast<float>(*lin::SensorValue(kTypeK, 0)));
+    EXPECT_NEAR(table.LastKnot, static_cast<float>(*lin::SensorValue(kTypeK, 500)), 4e-9);
+}
+
+// The polynomial the start leaves is the one WritePolynomial sends.
+TEST(StartPolynomialFit, RunsTheFitForTheDownload) {
+    test::LinkOnSimulator rig;
+    lin::test::TempFolder folder;
+    lin::LinearizationWorkArea work;
+    lin::SplineTables spline;
+    lin::PolynomialTables polynomial;
+    lin::Characteristics characteristics{work, spline, rig.dialogs, folder.file("uschova.spl")};
+    PrepareTypeK(work);
+    link::StartPolynomialFit(work, polynomial, characteristics, rig.dialogs, "linearizováno");
+    ASSERT_EQ(work.DataError, 0);
+    ASSERT_EQ(work.PolynomialDegree, 4);
+    // The inverse characteristic: from the volts at 250 °C back to 250 within a degree.
+    long double at250 = 0;
+    const long double volts = *lin::SensorValue(kTypeK, 250);
+    for (int k = 4; k >= 0; --k) at250 = at250 * volts + polynomial.PolynomialCoefficients[4][static_cast<size_t>(k)];
+    EXPECT_NEAR(static_cast<double>(at250), 250.0, 1.0);
+
+    link::WritePolynomial(rig.link, work, polynomial);
+    EXPECT_EQ(rig.link.LinkError, 0);
+    EXPECT_EQ(rig.frames("WriteEEPROM"), (FrameList{{127, 1}, {128, 4}, {132, 4}, {136, 4}, {140, 4}, {144, 4}}));
+    EXPECT_EQ(rig.sim.eeprom(127, 1), Bytes{4});
+    // The highest power first, as the transducer's real of its nearest single.
+    const link::DeviceFloat highest =
+        link::EncodeDeviceFloat(static_cast<float>(polynomial.PolynomialCoefficients[4][4]));
+    EXPECT_EQ(rig.requests("WriteEEPROM")[1].data, Bytes(highest.begin(), highest.end()));
 }
 
 }  // namespace

@@ -59,8 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{8, 100}, RoundTrip{9, -200}, RoundTrip{9, 0}, RoundTrip{9, 850},
                       RoundTrip{10, 123.456L}, RoundTrip{11, 250}, RoundTrip{12, -70},
                       // Ranges that start below -50 °C, down to the lowest the spline fit accepts.
-                      RoundTrip{1, -100}, RoundTrip{1, -200}, RoundTrip{0, -200}, RoundTrip{0, -270}, RoundTrip{2, -200},
-                      RoundTrip{3, -100}, RoundTrip{4, -200}, RoundTrip{8, -200}, RoundTrip{8, -120.5L}));
+                      RoundTrip{1, -100}, RoundTrip{1, -200}, RoundTrip{0, -200}, RoundTrip{0, -270},
+                      RoundTrip{2, -200}, RoundTrip{3, -100}, RoundTrip{4, -200}, RoundTrip{8, -200},
+                      RoundTrip{8, -120.5L}));
 
 // Every range the spline fit accepts must be found again by the read: each
 // search starts at or below the sensor's lower limit. Where that start was

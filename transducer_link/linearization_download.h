@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "configuration_console/interval_table.h"
 #include "linearization/characteristics.h"
 #include "linearization/polynomial_fit.h"
 #include "linearization/spline_backup.h"
@@ -14,10 +13,11 @@
 #include "linearization/work_area.h"
 #include "platform/operator_dialogs.h"
 #include "platform/settings_store.h"
+#include "transducer_link/interval_table.h"
 
 namespace kr3::link {
 
-class TransducerLink;
+class LinkChannel;
 
 inline constexpr const char* kBadIntervalCountMessage = "Nepřípustný počet intervalů pro linearizační funkci.";
 
@@ -43,7 +43,7 @@ void StartPolynomialFit(lin::LinearizationWorkArea& work, lin::PolynomialTables&
 // so nothing after a failed frame reaches the transducer; the caller tests
 // LinkError. A degree above 20 has no row to send: nothing is sent and
 // LinkError is 1.
-void WritePolynomial(TransducerLink& link, const lin::LinearizationWorkArea& work,
+void WritePolynomial(LinkChannel& link, const lin::LinearizationWorkArea& work,
                      const lin::PolynomialTables& polynomial);
 
 // Copies the last spline fit into the interval table: knots 0..n into the Knot
@@ -52,7 +52,7 @@ void WritePolynomial(TransducerLink& link, const lin::LinearizationWorkArea& wor
 // Records n + 1..19, and all but the Knot of record n, keep what they held.
 // A count outside 1..20 is refused with kBadIntervalCountMessage, leaving the
 // table alone; the result says whether the table was filled.
-bool PrepareSplineIntervals(const lin::SplineTables& spline, console::IntervalTable& table,
+bool PrepareSplineIntervals(const lin::SplineTables& spline, IntervalTable& table,
                             platform::OperatorDialogs& dialogs);
 
 }  // namespace kr3::link

@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "configuration_console/interval_table.h"
+#include "transducer_link/interval_table.h"
 #include "linearization/characteristics.h"
 #include "linearization/lin_fixtures.h"
 #include "linearization/polynomial_fit.h"
 #include "linearization/spline_tables.h"
 #include "linearization/work_area.h"
-#include "platform/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 #include "support/link_on_simulator.h"
 #include "transducer_link/device_float.h"
 #include "transducer_link/linearization_download.h"
@@ -134,7 +134,7 @@ class SplineIntervals : public ::testing::Test {
 protected:
     void SetUp() override {
         // A table that some earlier write left: every field says where it came from.
-        for (int k = 0; k < console::kIntervalRecordCount; ++k)
+        for (int k = 0; k < link::kIntervalRecordCount; ++k)
             table.Records[static_cast<size_t>(k)] = Old(k);
         table.LastKnot = kOldField;
         for (int i = 0; i <= lin::kSplineIntervals; ++i) spline.SplineKnots[static_cast<size_t>(i)] = Knot(i);
@@ -146,13 +146,13 @@ protected:
             spline.SplineD[k] = i + 0.4L;
         }
     }
-    static console::IntervalRecord Old(int k) {
+    static link::IntervalRecord Old(int k) {
         const float f = 1000.0f + static_cast<float>(k);
         return {f, f + 0.25f, f + 0.5f, f + 0.75f, f + 0.125f};
     }
     static long double Knot(int i) { return -50.0L + 10.1L * i; }
     // The fit's interval i as the table should hold it: each field the nearest single.
-    console::IntervalRecord Fitted(int i) const {
+    link::IntervalRecord Fitted(int i) const {
         const auto k = static_cast<size_t>(i);
         return {static_cast<float>(Knot(i)), static_cast<float>(spline.SplineD[k]),
                 static_cast<float>(spline.SplineC[k]), static_cast<float>(spline.SplineB[k]),
@@ -161,7 +161,7 @@ protected:
     bool Prepare() { return link::PrepareSplineIntervals(spline, table, dialogs); }
 
     lin::SplineTables spline;
-    console::IntervalTable table;
+    link::IntervalTable table;
     platform::ScriptedDialogs dialogs;
 };
 
@@ -173,12 +173,12 @@ TEST_P(SplineIntervalsAccepted, CopiesTheFitAndLeavesTheRest) {
     EXPECT_TRUE(Prepare());
     EXPECT_TRUE(dialogs.messages().empty());
     for (int k = 0; k < n; ++k) EXPECT_EQ(table.Records[static_cast<size_t>(k)], Fitted(k)) << "record " << k;
-    if (n < console::kIntervalRecordCount) {
+    if (n < link::kIntervalRecordCount) {
         // The end knot goes into the record after the last interval, and only its Knot.
-        console::IntervalRecord closing = Old(n);
+        link::IntervalRecord closing = Old(n);
         closing.Knot = static_cast<float>(Knot(n));
         EXPECT_EQ(table.Records[static_cast<size_t>(n)], closing);
-        for (int k = n + 1; k < console::kIntervalRecordCount; ++k)
+        for (int k = n + 1; k < link::kIntervalRecordCount; ++k)
             EXPECT_EQ(table.Records[static_cast<size_t>(k)], Old(k)) << "record " << k;
         EXPECT_EQ(table.LastKnot, kOldField);
     } else {
@@ -192,7 +192,7 @@ class SplineIntervalsRefused : public SplineIntervals, public ::testing::WithPar
 
 TEST_P(SplineIntervalsRefused, MessageAndTheTableAsItWas) {
     spline.SplineIntervalCount = GetParam();
-    const console::IntervalTable before = table;
+    const link::IntervalTable before = table;
     EXPECT_FALSE(Prepare());
     EXPECT_EQ(dialogs.messages(), std::vector<std::string>{link::kBadIntervalCountMessage});
     EXPECT_EQ(table, before);
@@ -245,7 +245,7 @@ TEST(StartSplineFit, RunsTheFitForTheIntervalTable) {
                     static_cast<double>(t), 0.05)
             << static_cast<double>(t);
     }
-    console::IntervalTable table;
+    link::IntervalTable table;
     ASSERT_TRUE(link::PrepareSplineIntervals(spline, table, dialogs));
     EXPECT_EQ(table.Records[0].Knot, static_cast<float>(*lin::SensorValue(kTypeK, 0)));
     EXPECT_NEAR(table.LastKnot, static_cast<float>(*lin::SensorValue(kTypeK, 500)), 4e-9);

@@ -242,8 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {"-100", "500", "linearizováno", "nadproud", "2.0", "4", "V", "V", kBaseNote}, false,
                   [](console::TForm1& w) {
-                      EXPECT_EQ(w.RangeStart, -100);
-                      EXPECT_EQ(w.RangeEnd, 500);
+                      EXPECT_EQ(w.Config.RangeStart, -100);
+                      EXPECT_EQ(w.Config.RangeEnd, 500);
                   }},
         // A range written for 100 °C reads back as 100 (a stop test on characteristic values would give 99.759).
         ImageCase{"ThermocoupleKAt100",

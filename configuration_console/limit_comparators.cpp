@@ -113,8 +113,9 @@ bool RefusedWhileBusy(link::TransducerLink& transducer) {
 // --- Focus ---
 
 // An entry refused: the focus goes back into its edit. The page is brought to
-// the front only where the operator can reach it; this build keeps "Relé"
-// hidden, and a page shown under a hidden tab could not be left again.
+// the front only while its tab is offered: this build keeps "Relé" hidden and
+// disabled, and a refusal must not put a page the program does not offer in
+// front of the operator.
 void ReturnFocus(TForm1& w, QWidget* field) {
     const int page = w.PageControl1->indexOf(w.TabSheet4);
     if (w.PageControl1->isTabVisible(page) && w.PageControl1->isTabEnabled(page)) {

@@ -28,18 +28,4 @@ void TForm1::EdHighLimExit() {}
 void TForm1::EdLowLimVExit() {}
 void TForm1::EdHighLimVExit() {}
 
-// Limit comparators
-void TForm1::EMezsep1Exit() {}
-void TForm1::EMezroz1Exit() {}
-void TForm1::EZpoSep1Exit() {}
-void TForm1::EZpoRoz1Exit() {}
-void TForm1::EMezsep2Exit() {}
-void TForm1::EMezroz2Exit() {}
-void TForm1::Ezposep2Exit() {}
-void TForm1::Ezporoz2Exit() {}
-void TForm1::Preckomp1Click() {}
-void TForm1::Preckomp2Click() {}
-void TForm1::Ulozkomp1Click() {}
-void TForm1::Ulozkomp2Click() {}
-
 }  // namespace kr3::console

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "configuration_console/limit_comparator_state.h"
 #include "configuration_console/window_state.h"
 #include "linearization/characteristics.h"
 #include "linearization/spline_backup.h"
@@ -147,6 +148,7 @@ public:
     EntryCheckState Entry;
     ConfigurationValues Config;
     NoteState Note;
+    LimitComparatorState Comparators;
 
     // Brand of the build: BrandVL the maker's, BrandQK the branded firm's.
     uint8_t BrandVL = 0;

@@ -18,4 +18,10 @@ bool ReadRamBlock(LinkChannel& link, Frame frame) {
     return link.LinkError == 0;
 }
 
+bool SendPlainCommand(LinkChannel& link, const std::string& name) {
+    link.PrepareCommand(name, 0, 0);
+    link.SendCommand();
+    return link.LinkError == 0;
+}
+
 }  // namespace kr3::link

@@ -42,4 +42,7 @@ bool ReadBlock(LinkChannel& link, Frame frame);
 // "ReadRAM" of the frame into RxData; true when the reply was accepted.
 bool ReadRamBlock(LinkChannel& link, Frame frame);
 
+// A command without data ("Stop", "Continue", "Reset"); true when answered.
+bool SendPlainCommand(LinkChannel& link, const std::string& name);
+
 }  // namespace kr3::link

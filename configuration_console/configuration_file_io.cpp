@@ -76,13 +76,15 @@ int ReplaceFileContents(const std::string& fileName, const std::string& bytes) {
     namespace fs = std::filesystem;
     const fs::path target(reinterpret_cast<const char8_t*>(fileName.c_str()));
     std::error_code ec;
-    if (fs::exists(target, ec) && !fs::is_regular_file(target, ec)) return fs::is_directory(target, ec) ? EISDIR : ENXIO;
+    if (fs::exists(target, ec) && !fs::is_regular_file(target, ec))
+        return fs::is_directory(target, ec) ? EISDIR : ENXIO;
     fs::path temporary = target;
     temporary += L".kr3-new";
     std::FILE* f = _wfopen(temporary.c_str(), L"wbx");
     if (f == nullptr) return errno != 0 ? errno : EIO;
     int error = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fflush(f) != 0) error = errno != 0 ? errno : EIO;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fflush(f) != 0)
+        error = errno != 0 ? errno : EIO;
     if (std::fclose(f) != 0 && error == 0) error = errno != 0 ? errno : EIO;
     if (error == 0) {
         fs::rename(temporary, target, ec);  // replaces an existing target

@@ -11,47 +11,15 @@
 #include <string>
 
 #include "configuration_console/configuration_file_format.h"
+#include "console/configuration_file_example.h"
 
 namespace kr3::console {
 namespace {
 
-std::string Hex(const std::string& bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (!out.empty()) out += ' ';
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
-
-std::string Locale(std::string pattern, char separator) {
-    for (char& c : pattern)
-        if (c == '~') c = separator;
-    return pattern;
-}
-
-// The settings after the calibration example: 0.414 to -0.434 V, no
-// linearization, 1 s, "nadproud", as the fields show them in each locale.
-ConfigurationTexts ExampleTexts(char separator) {
-    return {Locale("0~414", separator), Locale("-0~434", separator), "V", "nelinearizováno", "1", "nadproud"};
-}
-
-// The same file, byte by byte, written out by hand (Windows-1250: č e8, í ed,
-// á e1, ý fd; "~" the separator's byte).
-std::string ExampleHex(char separator) {
-    const std::string sep = separator == '.' ? "2e" : "2c";
-    return "4b 6f 6e 66 69 67 75 72 61 e8 6e ed 20 64 61 74 61 20 70 72 6f 20 4b 52 33 3a 0d 0a "
-           "0d 0a "
-           "64 6f 6c 6e ed 20 6d 65 7a 3a 20 30 " + sep + " 34 31 34 0d 0a "
-           "68 6f 72 6e ed 20 6d 65 7a 3a 20 2d 30 " + sep + " 34 33 34 0d 0a "
-           "6a 65 64 6e 6f 74 6b 61 3a 20 56 0d 0a "
-           "6c 69 6e 65 61 72 69 7a 61 63 65 3a 20 6e 65 6c 69 6e 65 61 72 69 7a 6f 76 e1 6e 6f 0d 0a "
-           "74 6c 75 6d 65 6e ed 3a 20 31 73 0d 0a "
-           "63 68 79 62 6f 76 fd 20 70 72 6f 75 64 3a 20 6e 61 64 70 72 6f 75 64 0d 0a";
-}
+using test::ExampleBytes;
+using test::ExampleHex;
+using test::ExampleTexts;
+using test::Hex;
 
 std::string Separator(const ::testing::TestParamInfo<char>& info) { return info.param == '.' ? "dot" : "comma"; }
 
@@ -189,8 +157,6 @@ TEST(RangeValueAtTheEnd, CountsAsZero) {
 }
 
 // --- Lines ---
-
-std::string ExampleBytes() { return *ConfigurationFileBytes(ExampleTexts('.')); }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))

@@ -8,6 +8,7 @@
 
 #ifdef _WIN32
 #include <filesystem>
+#include <string>
 #include <system_error>
 #else
 #include <climits>
@@ -78,9 +79,15 @@ int ReplaceFileContents(const std::string& fileName, const std::string& bytes) {
     std::error_code ec;
     if (fs::exists(target, ec) && !fs::is_regular_file(target, ec))
         return fs::is_directory(target, ec) ? EISDIR : ENXIO;
-    fs::path temporary = target;
-    temporary += L".kr3-new";
-    std::FILE* f = _wfopen(temporary.c_str(), L"wbx");
+    // A name of its own beside the target; one left by an earlier run is passed over.
+    fs::path temporary;
+    std::FILE* f = nullptr;
+    for (int attempt = 0; attempt < 100 && f == nullptr; ++attempt) {
+        temporary = target;
+        temporary += L".kr3-" + std::to_wstring(attempt) + L".tmp";
+        f = _wfopen(temporary.c_str(), L"wbx");
+        if (f == nullptr && errno != EEXIST) break;
+    }
     if (f == nullptr) return errno != 0 ? errno : EIO;
     int error = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fflush(f) != 0)

@@ -20,7 +20,7 @@ constexpr std::array<const char*, 5> kLoadableLinearizations{
     "linearizováno", "nelinearizováno", "druhá odmocnina", "mA", "ze souboru"};
 
 // The program's own texts always have a code.
-std::string Bytes1250(const char* utf8) { return platform::EncodeWindows1250(utf8).value_or(std::string()); }
+std::string bytes1250(const char* utf8) { return platform::EncodeWindows1250(utf8).value_or(std::string()); }
 
 // --- Writer ---
 
@@ -100,13 +100,13 @@ private:
 };
 
 struct Keys {
-    std::string header = Bytes1250(kConfigurationHeader);
-    std::string rangeStart = Bytes1250(kRangeStartKey);
-    std::string rangeEnd = Bytes1250(kRangeEndKey);
-    std::string unit = Bytes1250(kUnitKey);
-    std::string linearization = Bytes1250(kLinearizationKey);
-    std::string damping = Bytes1250(kDampingKey);
-    std::string faultCurrent = Bytes1250(kFaultCurrentKey);
+    std::string header = bytes1250(kConfigurationHeader);
+    std::string rangeStart = bytes1250(kRangeStartKey);
+    std::string rangeEnd = bytes1250(kRangeEndKey);
+    std::string unit = bytes1250(kUnitKey);
+    std::string linearization = bytes1250(kLinearizationKey);
+    std::string damping = bytes1250(kDampingKey);
+    std::string faultCurrent = bytes1250(kFaultCurrentKey);
 };
 
 const Keys& keys() {
@@ -116,29 +116,35 @@ const Keys& keys() {
 
 bool isLoadableLinearization(const std::string& bytes) {
     for (const char* text : kLoadableLinearizations)
-        if (bytes == Bytes1250(text)) return true;
+        if (bytes == bytes1250(text)) return true;
     return false;
 }
 
+// The rest of a line after its key; nothing when the key is wrong, which sets
+// the data-error flag and leaves the rest of the line unread.
+std::optional<std::string> valueAfterKey(Reader& in, const std::string& key, bool& dataError) {
+    if (in.characters(key.size()) != key) {
+        dataError = true;
+        return std::nullopt;
+    }
+    return in.line();
+}
+
 // One pass: the eight lines, each read only while the file has been right so
-// far. The range value of a line whose key is wrong still counts. False when
-// a read failed; `pass` then holds what was found before.
+// far. The range value of a line whose key is wrong still counts, and the
+// linearization's check runs whether its key is right or not. False when a
+// read failed; `pass` then holds what was found before.
 bool readPass(Reader& in, bool& dataError, ConfigurationPass& pass) {
     const Keys& key = keys();
-    auto check = [&dataError](bool right) {
-        if (!right) dataError = true;
-    };
-
-    check(in.line() == key.header);
+    if (in.line() != key.header) dataError = true;
     if (in.failed()) return false;
-    if (!dataError) {
-        check(in.line().empty());
-        if (in.failed()) return false;
-    }
+    if (!dataError && !in.line().empty()) dataError = true;
+    if (in.failed()) return false;
+
     for (auto [name, value] :
          {std::pair{&key.rangeStart, &pass.rangeStart}, std::pair{&key.rangeEnd, &pass.rangeEnd}}) {
         if (dataError) break;
-        check(in.characters(name->size()) == *name);
+        if (in.characters(name->size()) != *name) dataError = true;
         auto number = in.rangeValue();
         if (!number) return false;
         in.line();
@@ -146,33 +152,28 @@ bool readPass(Reader& in, bool& dataError, ConfigurationPass& pass) {
         *value = std::move(number);
     }
     if (!dataError) {
-        check(in.characters(key.unit.size()) == key.unit);
-        if (!dataError) in.line();
+        valueAfterKey(in, key.unit, dataError);
         if (in.failed()) return false;
     }
     if (!dataError) {
-        check(in.characters(key.linearization.size()) == key.linearization);
-        if (!dataError) {
-            const std::string text = in.line();
-            if (isLoadableLinearization(text)) pass.linearization = platform::DecodeWindows1250(text);
-        }
+        const std::optional<std::string> text = valueAfterKey(in, key.linearization, dataError);
         if (in.failed()) return false;
+        if (text && isLoadableLinearization(*text)) pass.linearization = platform::DecodeWindows1250(*text);
         pass.linearizationReached = true;
     }
     if (!dataError) {
-        check(in.characters(key.damping.size()) == key.damping);
-        if (!dataError) {
-            std::string text = in.line();
-            // The unit letter, whatever stands there.
-            if (!text.empty()) text.pop_back();
-            pass.damping = platform::DecodeWindows1250(text);
-        }
+        std::optional<std::string> text = valueAfterKey(in, key.damping, dataError);
         if (in.failed()) return false;
+        if (text) {
+            // The unit letter, whatever stands there.
+            if (!text->empty()) text->pop_back();
+            pass.damping = platform::DecodeWindows1250(*text);
+        }
     }
     if (!dataError) {
-        check(in.characters(key.faultCurrent.size()) == key.faultCurrent);
-        if (!dataError) pass.faultCurrent = platform::DecodeWindows1250(in.line());
+        const std::optional<std::string> text = valueAfterKey(in, key.faultCurrent, dataError);
         if (in.failed()) return false;
+        if (text) pass.faultCurrent = platform::DecodeWindows1250(*text);
     }
     pass.complete = true;
     return true;

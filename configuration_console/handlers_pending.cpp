@@ -9,10 +9,6 @@ namespace kr3::console {
 // Configuration read and write
 void TForm1::PoslatClick() {}
 
-// Configuration text file
-void TForm1::UlosoubClick() {}
-void TForm1::ctisoubClick() {}
-
 // Measurement and two-point calibration
 void TForm1::ButMeasClick() {}
 void TForm1::ButMeasLowCalClick() {}

@@ -1,0 +1,146 @@
+// The configuration text file: "Uložit" keeps the texts of the "Konfigurace"
+// fields in a file, "Přečíst" puts a file's values back into the fields and
+// runs each field's own check on them, so that a loaded configuration is
+// judged exactly like a typed one. Nothing here talks to the transducer.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <string>
+
+#include "configuration_console/configuration_file_format.h"
+#include "configuration_console/configuration_file_io.h"
+#include "configuration_console/entry_rules.h"
+#include "configuration_console/focus_exit.h"
+#include "configuration_console/main_window.h"
+#include "configuration_console/sequence_guard.h"
+
+namespace kr3::console {
+
+namespace {
+
+constexpr const char* kDataErrorMessage = "Chyba v datech souboru.";
+constexpr const char* kUnwritableTextMessage =
+    "Konfiguraci nelze uložit: pole obsahuje znak, který nelze do souboru zapsat.";
+
+std::string ioErrorMessage(int errorNumber) { return "Chyba c. " + std::to_string(errorNumber); }
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+ConfigurationTexts fieldTexts(const TForm1& w) {
+    ConfigurationTexts texts;
+    texts.rangeStart = w.Pocatek->text().toStdString();
+    texts.rangeEnd = w.Konec->text().toStdString();
+    texts.unit = w.Label8->text().toStdString();
+    texts.linearization = w.Linearizace->currentText().toStdString();
+    texts.damping = w.Tlumeni->text().toStdString();
+    texts.faultCurrent = w.ChybProud->currentText().toStdString();
+    return texts;
+}
+
+// The load runs the fields' checks itself, and their focus moves (a refused
+// field takes the focus back) are its own doing: a field losing the focus to
+// them must not run its check once more, with the same message again.
+class ExitChecksHeld {
+public:
+    explicit ExitChecksHeld(FocusExitFilter& filter) : filter_(filter) { filter_.setEnabled(false); }
+    ~ExitChecksHeld() { filter_.setEnabled(true); }
+    ExitChecksHeld(const ExitChecksHeld&) = delete;
+    ExitChecksHeld& operator=(const ExitChecksHeld&) = delete;
+
+private:
+    FocusExitFilter& filter_;
+};
+
+// One pass of the file into the fields, in the order of its lines. Setting a
+// text runs no check by itself; each check runs here, right after its field.
+void applyPass(TForm1& w, const ConfigurationPass& pass) {
+    if (pass.rangeStart) {
+        w.Config.RangeStart = pass.rangeStart->value;
+        w.Pocatek->setText(q(pass.rangeStart->text));
+    }
+    if (pass.rangeEnd) {
+        w.Config.RangeEnd = pass.rangeEnd->value;
+        w.Konec->setText(q(pass.rangeEnd->text));
+    }
+    if (pass.linearizationReached) {
+        if (pass.linearization) w.Linearizace->setEditText(q(*pass.linearization));
+        w.LinearizaceChange();
+    }
+    if (pass.damping) {
+        w.Tlumeni->setText(q(*pass.damping));
+        w.TlumeniExit();
+    }
+    if (pass.faultCurrent) {
+        w.ChybProud->setEditText(q(*pass.faultCurrent));
+        w.ChybProudExit();
+    }
+    if (pass.complete) {
+        w.PocatekExit();
+        w.KonecExit();
+    }
+}
+
+}  // namespace
+
+void TForm1::UlosoubClick() {
+    const ButtonDisabledWhileRunning running(Ulosoub);
+    Entry.EntryIncomplete = 0;
+    Testvyplneni();
+    if (Entry.EntryIncomplete == 1) return;
+
+    const std::optional<std::string> chosen = dialogs().chooseSaveFile(SaveDialog1);
+    if (!chosen) return;
+    SaveDialog1.fileName = *chosen;
+
+    const std::optional<std::string> bytes = ConfigurationFileBytes(fieldTexts(*this));
+    if (!bytes) {
+        dialogs().showMessage(kUnwritableTextMessage);
+        return;
+    }
+    // Either the whole file is there afterwards or the one from before is.
+    if (const int error = ReplaceFileContents(*chosen, *bytes); error != 0) {
+        dialogs().showMessage(ioErrorMessage(error));
+        return;
+    }
+    Lin.FileOk = 1;
+}
+
+void TForm1::ctisoubClick() {
+    const std::optional<std::string> chosen = dialogs().chooseOpenFile(OpenDialog2);
+    if (!chosen) return;
+    OpenDialog2.fileName = *chosen;
+    const ButtonDisabledWhileRunning running(ctisoub);
+
+    // The range texts get the separator the fields' checks use.
+    const char separator = ProbeDotDecimalLocale() == 1 ? '.' : ',';
+    const ConfigurationReading reading = ReadConfigurationFile(*chosen, separator);
+    if (reading.end == ConfigurationReadEnd::CannotOpen) {
+        dialogs().showMessage(ioErrorMessage(reading.errorNumber));
+        return;
+    }
+    {
+        const ExitChecksHeld held(exitHandlers());
+        for (const ConfigurationPass& pass : reading.passes) applyPass(*this, pass);
+    }
+    switch (reading.end) {
+        case ConfigurationReadEnd::ReadError:
+            // Said at once; the pass it cut short ran no range checks.
+            dialogs().showMessage(kDataErrorMessage);
+            Lin.FileOk = 0;
+            return;
+        case ConfigurationReadEnd::IoError:
+            dialogs().showMessage(ioErrorMessage(reading.errorNumber));
+            break;
+        case ConfigurationReadEnd::EndOfFile:
+            Lin.FileOk = 1;
+            break;
+        case ConfigurationReadEnd::CannotOpen:
+            return;
+    }
+    if (reading.dataError) dialogs().showMessage(kDataErrorMessage);
+}
+
+}  // namespace kr3::console

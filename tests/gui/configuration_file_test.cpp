@@ -1,0 +1,413 @@
+// "Konfigurace ze souboru" on the real main window: "Uložit" and "Přečíst"
+// clicked as the operator clicks them, with a scripted operator choosing the
+// files. The controls are found by their object names.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "configuration_console/main_window.h"
+#include "console/configuration_file_example.h"
+#include "platform/number_text.h"
+#include "support/program_fixture.h"
+#include "support/scripted_serial_port.h"
+
+namespace kr3::test {
+namespace {
+
+using Messages = std::vector<std::string>;
+using Kind = platform::ScriptedDialogs::Kind;
+
+const std::string kDataError = "Chyba v datech souboru.";
+const std::string kSpan = "Povolené minimální rozpětí je 0.003 V";
+// Neither 0 nor 1: shows whether the operation touched the flag.
+constexpr int32_t kFileOkUntouched = -1;
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// The texts of the five fields the file holds, in the order of its lines.
+struct Fields {
+    std::string pocatek, konec, linearizace, tlumeni, chybProud;
+    bool operator==(const Fields&) const = default;
+};
+void PrintTo(const Fields& f, std::ostream* os) {
+    *os << '[' << f.pocatek << " | " << f.konec << " | " << f.linearizace << " | " << f.tlumeni << " | "
+        << f.chybProud << ']';
+}
+
+class FileWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        app.start(port);
+        ASSERT_TRUE(app.showMainWindow());
+        // What the buttons look like while a dialog of theirs is open.
+        app.dialogs.onDialog = [this](const platform::ScriptedDialogs::Event& e) {
+            duringDialogs.push_back({e.kind, button("Ulosoub")->isEnabled(), button("ctisoub")->isEnabled()});
+        };
+    }
+    void TearDown() override {
+        app.dialogs.onDialog = nullptr;
+        platform::ResetDecimalSeparator();
+    }
+
+    console::TForm1& w() { return app.form1(); }
+    QPushButton* button(const char* name) { return FindChild<QPushButton>(&w(), QString::fromLatin1(name)); }
+    QLineEdit* edit(const char* name) { return FindChild<QLineEdit>(&w(), QString::fromLatin1(name)); }
+    QComboBox* combo(const char* name) { return FindChild<QComboBox>(&w(), QString::fromLatin1(name)); }
+
+    Fields fields() {
+        return {edit("Pocatek")->text().toStdString(), edit("Konec")->text().toStdString(),
+                combo("Linearizace")->currentText().toStdString(), edit("Tlumeni")->text().toStdString(),
+                combo("ChybProud")->currentText().toStdString()};
+    }
+    // As a read or the operator would have left them: texts with their numbers.
+    void setFields(const Fields& f, long double start, long double end) {
+        edit("Pocatek")->setText(QString::fromStdString(f.pocatek));
+        edit("Konec")->setText(QString::fromStdString(f.konec));
+        combo("Linearizace")->setEditText(QString::fromStdString(f.linearizace));
+        edit("Tlumeni")->setText(QString::fromStdString(f.tlumeni));
+        combo("ChybProud")->setEditText(QString::fromStdString(f.chybProud));
+        w().Config.RangeStart = start;
+        w().Config.RangeEnd = end;
+    }
+
+    void save(std::optional<std::string> answer) {
+        app.dialogs.answerFile(std::move(answer));
+        button("Ulosoub")->click();
+        ProcessEvents();
+    }
+    void load(std::optional<std::string> answer) {
+        app.dialogs.answerFile(std::move(answer));
+        button("ctisoub")->click();
+        ProcessEvents();
+    }
+
+    std::string path(const std::string& name) const { return dir.filePath(QString::fromStdString(name)).toStdString(); }
+    static void put(const std::string& file, const std::string& bytes) {
+        QFile f(QString::fromStdString(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    static std::string contentOf(const std::string& file) {
+        QFile f(QString::fromStdString(file));
+        if (!f.open(QIODevice::ReadOnly)) return "<unreadable>";
+        return f.readAll().toStdString();
+    }
+    QStringList entries(const std::string& folder) const {
+        return QDir(QString::fromStdString(folder))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+    const platform::ScriptedDialogs::Event* firstEvent(Kind kind) const {
+        for (const auto& e : app.dialogs.events())
+            if (e.kind == kind) return &e;
+        return nullptr;
+    }
+
+    struct ButtonsDuring {
+        Kind kind;
+        bool ulosoub, ctisoub;
+    };
+    std::vector<ButtonsDuring> duringDialogs;
+
+    QTemporaryDir dir;
+    ScriptedSerialPort port;
+    ProgramFixture app;
+};
+
+// --- The example file in both locales ---
+
+class FileWindowLocale : public FileWindow, public ::testing::WithParamInterface<char> {
+protected:
+    void SetUp() override {
+        platform::SetDecimalSeparator(GetParam());
+        FileWindow::SetUp();
+    }
+};
+
+std::string SeparatorName(const ::testing::TestParamInfo<char>& info) {
+    return info.param == '.' ? "DotLocale" : "CommaLocale";
+}
+
+Fields ExampleFields(char separator) {
+    const console::ConfigurationTexts t = ExampleTexts(separator);
+    return {t.rangeStart, t.rangeEnd, t.linearization, t.damping, t.faultCurrent};
+}
+
+TEST_P(FileWindowLocale, ExampleSavedByteForByteAndLoadedBack) {
+    const char sep = GetParam();
+    const std::string file = path("kr3.txt");
+    setFields(ExampleFields(sep), 0.414L, -0.434L);
+    w().workArea().FileOk = 0;
+
+    save(file);
+    EXPECT_EQ(app.dialogs.messages(), Messages{});
+    EXPECT_EQ(Hex(contentOf(file)), ExampleHex(sep));
+    EXPECT_EQ(w().workArea().FileOk, 1);
+    const auto* saveDialog = firstEvent(Kind::SaveFile);
+    ASSERT_NE(saveDialog, nullptr);
+    EXPECT_EQ(saveDialog->options.filter, "*.txt|*.txt|*.*|*.*");
+    EXPECT_EQ(saveDialog->options.defaultExtension, "txt");
+    EXPECT_FALSE(saveDialog->options.confirmOverwrite);
+    EXPECT_EQ(saveDialog->options.initialFolder, w().SaveDialog1.initialFolder);
+    EXPECT_TRUE(QString::fromStdString(saveDialog->options.initialFolder).endsWith(QStringLiteral("konfigurace")));
+    EXPECT_EQ(w().SaveDialog1.fileName, file);
+
+    setFields({"", "", "", "5", "podproud"}, 0, 0);
+    w().workArea().FileOk = 0;
+    app.dialogs.clear();
+    load(file);
+    EXPECT_EQ(app.dialogs.messages(), Messages{});
+    EXPECT_EQ(fields(), ExampleFields(sep));
+    EXPECT_EQ(w().Config.RangeStart, 0.414L);
+    EXPECT_EQ(w().Config.RangeEnd, -0.434L);
+    EXPECT_EQ(w().Config.DampingTime, 1.0L) << "the damping's check took the loaded time";
+    EXPECT_EQ(w().Config.FilterCoefficient, 0.09658665f);
+    EXPECT_EQ(w().workArea().FileOk, 1);
+    const auto* openDialog = firstEvent(Kind::OpenFile);
+    ASSERT_NE(openDialog, nullptr);
+    EXPECT_EQ(openDialog->options.filter, "");
+    EXPECT_EQ(openDialog->options.defaultExtension, "");
+    EXPECT_EQ(openDialog->options.initialFolder, saveDialog->options.initialFolder);
+
+    // Each button is off while its own operation runs (the load's only after
+    // its file is chosen), and on again afterwards.
+    ASSERT_EQ(duringDialogs.size(), 2u);
+    EXPECT_FALSE(duringDialogs[0].ulosoub);
+    EXPECT_TRUE(duringDialogs[0].ctisoub);
+    EXPECT_TRUE(duringDialogs[1].ulosoub);
+    EXPECT_TRUE(duringDialogs[1].ctisoub);
+    EXPECT_TRUE(button("Ulosoub")->isEnabled());
+    EXPECT_TRUE(button("ctisoub")->isEnabled());
+}
+
+// A file saved with the other separator loads with this locale's.
+TEST_P(FileWindowLocale, FileOfTheOtherLocaleLoads) {
+    const char sep = GetParam();
+    const std::string file = path("other.txt");
+    put(file, *console::ConfigurationFileBytes(ExampleTexts(sep == '.' ? ',' : '.')));
+    load(file);
+    EXPECT_EQ(app.dialogs.messages(), Messages{});
+    EXPECT_EQ(fields(), ExampleFields(sep));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, FileWindowLocale, ::testing::Values('.', ','), SeparatorName);
+
+// --- Saving that does not happen or fails ---
+
+// Whatever stops a save leaves the file that was there, nothing else in its
+// folder, FileOk as it was and "Uložit" working again.
+TEST_F(FileWindow, SaveThatStops) {
+    struct Row {
+        const char* name;
+        std::function<void(Fields&)> change;  // of the example's fields
+        std::optional<std::string> target;    // relative to the test folder; nothing: cancelled
+        Messages messages;
+        bool dialogShown = true;
+        std::function<void()> around = {};  // set before the click, undone after it
+    };
+    struct rlimit savedLimit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &savedLimit), 0);
+    const std::vector<Row> rows{
+        {"entries incomplete", [](Fields& f) { f.pocatek.clear(); }, std::nullopt, {"Není zadána dolní mez rozsahu"},
+         false},
+        {"cancelled", {}, std::nullopt, {}},
+        {"a folder chosen", {}, "folder", {"Chyba c. 21"}},
+        {"a folder that does not exist", {}, "missing/kr3.txt", {"Chyba c. 2"}},
+        {"a character without a code", [](Fields& f) { f.chybProud = "nadproudΩ"; }, "kr3.txt",
+         {"Konfiguraci nelze uložit: pole obsahuje znak, který nelze do souboru zapsat."}},
+        // The file size limit stops the writing after 100 bytes, as a full disk would.
+        {"writing fails part way", {}, "kr3.txt", {"Chyba c. 27"}, true, [&savedLimit] {
+             struct rlimit limited = savedLimit;
+             limited.rlim_cur = 100;
+             std::signal(SIGXFSZ, SIG_IGN);
+             ::setrlimit(RLIMIT_FSIZE, &limited);
+         }},
+    };
+    ASSERT_EQ(::mkdir(path("folder").c_str(), 0755), 0);
+    const std::string old = "the configuration saved before\r\n";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        put(path("kr3.txt"), old);
+        const QStringList before = entries(dir.path().toStdString());
+        Fields f = ExampleFields('.');
+        if (row.change) row.change(f);
+        setFields(f, 0.414L, -0.434L);
+        w().workArea().FileOk = kFileOkUntouched;
+        app.dialogs.clear();
+
+        // Answered only when asked: a refusal before the dialog leaves no answer for the next row.
+        if (row.dialogShown) app.dialogs.answerFile(row.target ? std::optional(path(*row.target)) : std::nullopt);
+        if (row.around) row.around();
+        button("Ulosoub")->click();
+        ProcessEvents();
+        ::setrlimit(RLIMIT_FSIZE, &savedLimit);
+        std::signal(SIGXFSZ, SIG_DFL);
+
+        EXPECT_EQ(app.dialogs.messages(), row.messages);
+        EXPECT_EQ(firstEvent(Kind::SaveFile) != nullptr, row.dialogShown);
+        EXPECT_EQ(contentOf(path("kr3.txt")), old);
+        EXPECT_EQ(entries(dir.path().toStdString()), before) << "no file left behind";
+        EXPECT_EQ(w().workArea().FileOk, kFileOkUntouched);
+        EXPECT_TRUE(button("Ulosoub")->isEnabled());
+    }
+}
+
+TEST_F(FileWindow, SaveIntoFolderWithoutWriteAccess) {
+    if (::geteuid() == 0) GTEST_SKIP() << "running as root, for whom every folder is writable";
+    const std::string folder = path("locked");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string target = folder + "/kr3.txt";
+    put(target, "before");
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    setFields(ExampleFields('.'), 0.414L, -0.434L);
+    w().workArea().FileOk = kFileOkUntouched;
+
+    save(target);
+    ::chmod(folder.c_str(), 0755);
+
+    EXPECT_EQ(app.dialogs.messages(), Messages{"Chyba c. " + std::to_string(EACCES)});
+    EXPECT_EQ(contentOf(target), "before");
+    EXPECT_EQ(entries(folder), QStringList{QStringLiteral("kr3.txt")});
+    EXPECT_EQ(w().workArea().FileOk, kFileOkUntouched);
+    EXPECT_TRUE(button("Ulosoub")->isEnabled());
+}
+
+// --- Loading damaged files ---
+
+// Fields before every load of the table: all good, and different from the
+// example's, so that each field shows whether the file reached it.
+const Fields kBefore{"0.1", "0.5", "nelinearizováno", "2", "podproud"};
+
+std::string RandomBytes(std::size_t count) {
+    std::mt19937 generator(13);
+    std::string bytes;
+    for (std::size_t k = 0; k < count; ++k) bytes += static_cast<char>(generator() & 0xff);
+    return bytes;
+}
+
+TEST_F(FileWindow, DamagedFiles) {
+    const std::string example = ExampleBytes();
+    const std::string header = "Konfigura\xe8n\xed data pro KR3:\r\n\r\n";
+    const std::string noAccent = Replaced(Replaced(example, "doln\xed", "dolni"), "0.414", "0.5");
+    std::string fiftyMore = noAccent;
+    for (int k = 0; k < 50; ++k) fiftyMore += "x\r\n";
+    const Fields fromFile = ExampleFields('.');
+    struct Row {
+        const char* name;
+        std::optional<std::string> bytes;  // nothing: `name` is no file
+        Fields after;
+        Messages messages;
+        int32_t fileOk;
+    };
+    const std::vector<Row> rows{
+        {"empty file", "", kBefore, {}, 1},
+        {"only the first two lines", header, {"0", "0.5", kBefore.linearizace, "2", "podproud"}, {kDataError}, 1},
+        // The range checks run before the data error is told: 0.5 to 0.5 is too small a span.
+        {"dolni without the accent", noAccent, {"0.5", "0.5", kBefore.linearizace, "2", "podproud"},
+         {kSpan, kSpan, kDataError}, 1},
+        {"the same with fifty lines more", fiftyMore, {"0.5", "0.5", kBefore.linearizace, "2", "podproud"},
+         {kSpan, kSpan, kDataError}, 1},
+        {"damping 2 without its unit", Replaced(example, "1s", "2"),
+         {"0.414", "-0.434", "nelinearizováno", "", "nadproud"}, {}, 1},
+        {"an empty ninth line", example + "\r\n", fromFile, {kDataError}, 1},
+        {"Linearizováno with a capital", Replaced(example, "nelinearizov\xe1no", "Linearizov\xe1no"),
+         {"0.414", "-0.434", kBefore.linearizace, "1", "nadproud"}, {}, 1},
+        {"a number of 65 characters", Replaced(example, "0.414", "0." + std::string(63, '1')), kBefore,
+         {kDataError}, 0},
+        {"a range start that is no number", Replaced(example, "0.414", "abc"), kBefore, {kDataError}, 0},
+        {"1e13 as the range end", Replaced(example, "-0.434", "1e13"), {"0.414", "0.5", "nelinearizováno", "2",
+         "podproud"}, {kDataError}, 0},
+        {"random bytes", RandomBytes(4096), kBefore, {kDataError}, 1},
+        {"UTF-8 with a byte-order mark",
+         "\xef\xbb\xbf" "Konfigurační data pro KR3:\r\n\r\ndolní mez: 0.3\r\nhorní mez: 0.7\r\njednotka: V\r\n"
+         "linearizace: nelinearizováno\r\ntlumení: 1s\r\nchybový proud: nadproud\r\n",
+         kBefore, {kDataError}, 1},
+        {"folder", std::nullopt, kBefore, {"Chyba c. " + std::to_string(EISDIR)}, kFileOkUntouched},
+        {"pipe", std::nullopt, kBefore, {"Chyba c. " + std::to_string(ENXIO)}, kFileOkUntouched},
+        {"missing", std::nullopt, kBefore, {"Chyba c. " + std::to_string(ENOENT)}, kFileOkUntouched},
+    };
+    ASSERT_EQ(::mkdir(path("folder").c_str(), 0755), 0);
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0644), 0);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string file = path(row.name);
+        if (row.bytes) put(file, *row.bytes);
+        setFields(kBefore, 0.1L, 0.5L);
+        w().workArea().FileOk = kFileOkUntouched;
+        app.dialogs.clear();
+        duringDialogs.clear();
+
+        load(file);
+
+        EXPECT_EQ(fields(), row.after);
+        EXPECT_EQ(app.dialogs.messages(), row.messages);
+        EXPECT_EQ(w().workArea().FileOk, row.fileOk);
+        for (const ButtonsDuring& b : duringDialogs)
+            EXPECT_TRUE(b.kind != Kind::Message || !b.ctisoub) << "off while its messages show";
+        EXPECT_TRUE(button("ctisoub")->isEnabled());
+    }
+}
+
+// The range start of a file with its first two lines alone reads as 0, and
+// the number follows the text.
+TEST_F(FileWindow, MissingRangeValueIsZero) {
+    put(path("short.txt"), "Konfigura\xe8n\xed data pro KR3:\r\n\r\n");
+    setFields(kBefore, 0.1L, 0.5L);
+    load(path("short.txt"));
+    EXPECT_EQ(w().Config.RangeStart, 0.0L);
+    EXPECT_EQ(w().Config.RangeEnd, 0.5L);
+}
+
+TEST_F(FileWindow, CancelledLoadChangesNothing) {
+    setFields(kBefore, 0.1L, 0.5L);
+    w().workArea().FileOk = kFileOkUntouched;
+    load(std::nullopt);
+    EXPECT_EQ(fields(), kBefore);
+    EXPECT_EQ(app.dialogs.messages(), Messages{});
+    EXPECT_EQ(w().workArea().FileOk, kFileOkUntouched);
+    EXPECT_TRUE(button("ctisoub")->isEnabled());
+}
+
+// "ze souboru" in the file asks for the point file right when its line is
+// read, before the damping is taken; the load then goes on.
+TEST_F(FileWindow, LinearizationFromFileAsksForThePointFile) {
+    const std::string file = path("ze_souboru.txt");
+    put(file, Replaced(Replaced(ExampleBytes(), "nelinearizov\xe1no", "ze souboru"), "1s", "3s"));
+    setFields(kBefore, 0.1L, 0.5L);
+    load(file);  // the point file's dialog is cancelled
+    const auto& events = app.dialogs.events();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, Kind::OpenFile);
+    EXPECT_EQ(events[1].kind, Kind::OpenFile);
+    EXPECT_EQ(events[1].text, "Linearizační soubor");
+    EXPECT_EQ(FindChild<QLabel>(&w(), QStringLiteral("Label8"))->text(), QString());
+    EXPECT_EQ(edit("Tlumeni")->text(), QStringLiteral("3"));
+    EXPECT_EQ(w().workArea().FileOk, 1);
+}
+
+}  // namespace
+}  // namespace kr3::test

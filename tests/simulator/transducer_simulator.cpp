@@ -368,7 +368,7 @@ void TransducerSimulator::handle(const Request& request, Clock::time_point recei
         reply = applyFault(exchange.fault, BuildReply(request.address, request.command, answer(request, exchange)));
         exchange.reply = reply;
     }
-    exchange.late = queueReply(reply, exchange.fault, receivedAt);
+    queueReply(reply, exchange, receivedAt);
     record(std::move(exchange));
 }
 
@@ -468,8 +468,11 @@ std::vector<uint8_t> TransducerSimulator::applyFault(Fault fault, std::vector<ui
     return reply;
 }
 
-bool TransducerSimulator::queueReply(const std::vector<uint8_t>& bytes, Fault fault, Clock::time_point receivedAt) {
-    if (bytes.empty()) return false;
+void TransducerSimulator::queueReply(const std::vector<uint8_t>& bytes, Exchange& exchange,
+                                     Clock::time_point receivedAt) {
+    exchange.receivedAt = receivedAt;
+    if (bytes.empty()) return;
+    const Fault fault = exchange.fault;
     const bool queuedBehindLate = lastOutputLate_ && lastOutputDue_ > receivedAt;
     auto start = std::max(receivedAt, lastOutputDue_);
     if (fault == Fault::DelayPastTimeout) start += std::chrono::milliseconds(options_.delayPastTimeoutMs);
@@ -485,9 +488,10 @@ bool TransducerSimulator::queueReply(const std::vector<uint8_t>& bytes, Fault fa
             due = start + kSplitGap * static_cast<int64_t>(k);
         }
         output_.push_back({bytes[k], due, options_.pace || split});
+        exchange.replyDue.push_back(due);
         lastOutputDue_ = due;
     }
-    return lastOutputLate_;
+    exchange.late = lastOutputLate_;
 }
 
 void TransducerSimulator::record(Exchange exchange) {

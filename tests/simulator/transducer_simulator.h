@@ -84,6 +84,10 @@ struct Exchange {              // one request as the simulator received it
     // The reply is held back past the program's time-out: a DelayPastTimeout
     // reply, or one queued behind such a reply still on its way.
     bool late = false;
+    // The simulator's own schedule on its steady clock: when the request was
+    // complete on the line, and when each reply byte is due to be.
+    std::chrono::steady_clock::time_point receivedAt{};
+    std::vector<std::chrono::steady_clock::time_point> replyDue;
 };
 
 struct Options {
@@ -201,8 +205,8 @@ private:
     Fault chooseFault(const Exchange& exchange);
     std::vector<uint8_t> answer(const Request& request, Exchange& exchange);
     std::vector<uint8_t> applyFault(Fault fault, std::vector<uint8_t> reply) const;
-    // True when the reply is held back (see Exchange::late).
-    bool queueReply(const std::vector<uint8_t>& bytes, Fault fault, Clock::time_point receivedAt);
+    // Fills in the exchange's schedule (late, receivedAt, replyDue).
+    void queueReply(const std::vector<uint8_t>& bytes, Exchange& exchange, Clock::time_point receivedAt);
     void record(Exchange exchange);
 };
 

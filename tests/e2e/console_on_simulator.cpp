@@ -11,11 +11,7 @@
 
 namespace kr3::test {
 
-link::LinkTimings ConsoleTestTimings() {
-    link::LinkTimings timings = FastLinkTimings();
-    timings.replyTimeoutMs = 200;
-    return timings;
-}
+link::LinkTimings ConsoleTestTimings() { return FastLinkTimings(); }
 
 std::ostream& operator<<(std::ostream& os, const Wire& wire) {
     return os << wire.command << ' ' << wire.address << '/' << int(wire.length);
@@ -48,11 +44,13 @@ ConsoleOnSimulator::ConsoleOnSimulator(link::LinkTimings timings) {
         if (onSend) onSend(send - sendBase_);
     };
     fixture->start(*port, timings);
+    timeOut_ = std::make_unique<ReplyTimeOutFromSimulator>(sim, *port, link());
     QObject::connect(form().Prenos, &QProgressBar::valueChanged, [this](int value) { progress.push_back(value); });
 }
 
 ConsoleOnSimulator::~ConsoleOnSimulator() {
-    // The program holds the port: it goes first.
+    // The program holds the port: it goes first, after what watches both.
+    timeOut_.reset();
     fixture.reset();
     port.reset();
 }

@@ -15,11 +15,13 @@
 
 #include "platform/qt_serial_port.h"
 #include "simulator/transducer_simulator.h"
+#include "support/link_on_simulator.h"
 #include "support/program_fixture.h"
 
 namespace kr3::test {
 
-// A short reply time-out keeps the cases with a missing reply quick.
+// Short pauses; a missing reply ends its attempt as soon as the simulator has
+// shown it (ReplyTimeOutFromSimulator), the time-out is a ceiling only.
 link::LinkTimings ConsoleTestTimings();
 
 // One exchange as a test names it: command, address, length.
@@ -96,6 +98,7 @@ public:
     void clearRecords();
 
 private:
+    std::unique_ptr<ReplyTimeOutFromSimulator> timeOut_;
     int sendBase_ = 0;
     int sendsSeen_ = 0;
 };

@@ -164,7 +164,7 @@ TEST_F(LinkEndToEnd, MissingDeviceCannotBeOpened) {
 // exchange would take an old reply for its own.
 TEST(LinkEndToEndLate, RepliesArrivingAfterTheExchangeAreNotTakenByTheNext) {
     sim::Options options;
-    options.delayPastTimeoutMs = 900;  // well after the three attempts of the fast timings
+    options.delayPastTimeoutMs = 900;  // well after the three attempts, which end as soon as each request is in
     LinkOnSimulator rig(FastLinkTimings(), options);
     rig.sim.setEeprom(262, {0x04, 0x02});
     rig.sim.injectFault(0, Fault::DelayPastTimeout);  // the others queue up behind it
@@ -174,9 +174,13 @@ TEST(LinkEndToEndLate, RepliesArrivingAfterTheExchangeAreNotTakenByTheNext) {
     EXPECT_FALSE(rig.port.isOpen());
 
     // Let the three late replies reach the closed port, then change the answer.
+    size_t late = 0;
+    for (const sim::Exchange& exchange : rig.sim.exchanges()) late += exchange.reply.size();
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 800) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (rig.sim.unreadByProgram() < late && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(rig.sim.unreadByProgram(), late);
     rig.sim.setEeprom(262, {0x09, 0x09});
     rig.dialogs.clear();
 

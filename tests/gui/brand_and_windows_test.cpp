@@ -144,12 +144,13 @@ TEST_P(ClosingTheMainWindow, EndsTheProgram) {
         if (other) other->show();
         w().close();
     });
-    // Still running after this means the close did not end the program.
+    // Still running after this means the close did not end the program; a
+    // ceiling only, since a close that works ends the loop at once.
     constexpr int kStillRunning = 7;
     QTimer stillRunning;
     stillRunning.setSingleShot(true);
     QObject::connect(&stillRunning, &QTimer::timeout, [] { QCoreApplication::exit(kStillRunning); });
-    stillRunning.start(1000);
+    stillRunning.start(30000);
     EXPECT_EQ(QApplication::exec(), 0);
     if (other) other->hide();
 }

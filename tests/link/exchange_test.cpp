@@ -26,6 +26,7 @@ namespace {
 using test::Bytes;
 using test::GoodReply;
 using test::ScriptedSerialPort;
+using Delivery = ScriptedSerialPort::Delivery;
 
 const std::string kNoReply = kNoReplyText;
 const std::string kCannotSend = kCannotSendText;
@@ -36,11 +37,13 @@ struct QtApp {
 
 class Exchange : public ::testing::Test {
 protected:
-    static constexpr int kTimeoutMs = 80;
+    // A ceiling only: every attempt without an accepted reply is ended by the
+    // scripted port once its deliveries are done, so no case waits for the clock.
+    static constexpr int kCeilingMs = 60000;
 
     LinkTimings FastTimings() {
         LinkTimings t;
-        t.replyTimeoutMs = kTimeoutMs;
+        t.replyTimeoutMs = kCeilingMs;
         t.pause = [this](int ms) { pauses.push_back(ms); };
         return t;
     }
@@ -53,7 +56,13 @@ protected:
     test::RecordingLinkUi ui;
     TransducerLink link{ui, port, settings, dialogs, FastTimings()};
 
-    void SetUp() override { link.FormCreate(); }
+    void SetUp() override {
+        // Only a waiting attempt has its timer running.
+        port.timeOut = [this] {
+            if (link.Timer2->isActive()) link.Timer2->start(0);
+        };
+        link.FormCreate();
+    }
 
     void ReadFirmware() { link.ReadKonst(262, 2); }
     int lastTransfer() const { return ui.transferPositions.empty() ? -1 : ui.transferPositions.back(); }
@@ -65,7 +74,7 @@ const std::vector<int> kOneAttempt{50, 1};
 const std::vector<int> kThreeTimeouts{50, 1, 200, 1, 200, 1, 200};
 
 TEST_F(Exchange, ReplyAcceptedAtFirstAttempt) {
-    port.scriptReply(kFirmwareReply, 5);
+    port.scriptReply(kFirmwareReply);
     ReadFirmware();
     EXPECT_EQ(link.LinkError, 0);
     ASSERT_EQ(port.sendCount(), 1);
@@ -122,7 +131,7 @@ TEST_F(Exchange, RequestsOnTheWire) {
 }
 
 TEST_F(Exchange, EveryReplyArrivingOneBytePerDelivery) {
-    port.scriptReply(test::OneBytePerDelivery(kFirmwareReply, 2, 1));
+    port.scriptReply(test::OneBytePerDelivery(kFirmwareReply));
     ReadFirmware();
     EXPECT_EQ(link.LinkError, 0);
     EXPECT_EQ(port.sendCount(), 1);
@@ -155,7 +164,7 @@ TEST_F(Exchange, TransducerThatNeverAnswers) {
 
 TEST_F(Exchange, FirstAttemptTimesOutSecondIsAnswered) {
     port.scriptSilence();
-    port.scriptReply(kFirmwareReply, 3);
+    port.scriptReply(kFirmwareReply);
     ReadFirmware();
     EXPECT_EQ(link.LinkError, 0);
     EXPECT_EQ(port.sendCount(), 2);
@@ -257,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, RejectedBeforeCheckByte,
 TEST_F(Exchange, LateReplyOfFirstAttemptServesTheSecond) {
     // The reply to the first send comes after its time-out, during the second
     // attempt's wait: the parser starts over at each send and takes it.
-    port.scriptReply(kFirmwareReply, kTimeoutMs + kTimeoutMs / 2);
+    port.scriptReply({Delivery::Late(kFirmwareReply, 1)});
     port.scriptSilence();
     ReadFirmware();
     EXPECT_EQ(link.LinkError, 0);
@@ -267,7 +276,7 @@ TEST_F(Exchange, LateReplyOfFirstAttemptServesTheSecond) {
 TEST_F(Exchange, ReplyCompletedInTheSamePassAsTheTimeOutCountsAsTimedOut) {
     // The reply's last byte arrives from the very emission of Timer2's
     // time-out, after the link's own handler: both happen in one pass.
-    port.scriptReply(Bytes(kFirmwareReply.begin(), kFirmwareReply.end() - 1), 2);
+    port.scriptReply(Bytes(kFirmwareReply.begin(), kFirmwareReply.end() - 1));
     QObject::connect(link.Timer2, &QTimer::timeout, &port, [&] { port.deliverNow({kFirmwareReply.back()}); });
     port.scriptReply(kFirmwareReply);  // there must be no second attempt
     ReadFirmware();
@@ -280,7 +289,8 @@ TEST_F(Exchange, ReplyCompletedInTheSamePassAsTheTimeOutCountsAsTimedOut) {
 }
 
 TEST_F(Exchange, ReplyCompletedJustBeforeTheTimeOutIsAccepted) {
-    port.scriptReply(kFirmwareReply, kTimeoutMs / 4);
+    // The scripted port runs the timer out in the pass right after the reply.
+    port.scriptReply(kFirmwareReply);
     ReadFirmware();
     EXPECT_EQ(link.LinkError, 0);
     EXPECT_TRUE(dialogs.messages().empty());
@@ -518,8 +528,7 @@ TEST_F(Exchange, NestedRequestDuringTheWaitIsRefused) {
         int sendsAfter = 0;
         bool ran = false;
     } seen;
-    port.scriptReply(kFirmwareReply, 20);
-    QTimer::singleShot(5, &port, [&] {
+    const auto click = [&] {
         seen.ran = true;
         seen.sendsBefore = port.sendCount();
         link.PrepareCommand("WriteEEPROM", 100, 2);
@@ -528,7 +537,8 @@ TEST_F(Exchange, NestedRequestDuringTheWaitIsRefused) {
         seen.sendsAfter = port.sendCount();
         link.ReadKonst(300, 4);
         seen.linkError &= link.LinkError;
-    });
+    };
+    port.scriptReply({Delivery::Action(click), Delivery(kFirmwareReply)});
     ReadFirmware();
     ASSERT_TRUE(seen.ran);
     EXPECT_EQ(seen.linkError, 1);
@@ -548,12 +558,12 @@ TEST_F(Exchange, NestedRequestDuringTheWaitDoesNotSilenceTheReply) {
     // reply must still reach the parser.
     Bytes first(kFirmwareReply.begin(), kFirmwareReply.begin() + 6);
     Bytes rest(kFirmwareReply.begin() + 6, kFirmwareReply.end());
-    port.scriptReply(ScriptedSerialPort::Reply{{2, first}, {15, rest}});
     uint8_t nestedError = 0;
-    QTimer::singleShot(8, &port, [&] {
+    const auto nested = [&] {
         link.ReadKonst(300, 4);
         nestedError = link.LinkError;
-    });
+    };
+    port.scriptReply({Delivery(first), Delivery::Action(nested), Delivery(rest)});
     ReadFirmware();
     EXPECT_EQ(nestedError, 1);
     EXPECT_EQ(link.LinkError, 0);

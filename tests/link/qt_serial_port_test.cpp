@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -53,8 +54,16 @@ public:
     void write(const Bytes& bytes) const {
         ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
+    // Waits (with a ceiling) until `count` bytes wait to be read on the port's side.
+    bool waitUntilPending(int count) const {
+        QElapsedTimer clock;
+        clock.start();
+        int pending = 0;
+        while (ioctl(slave_, FIONREAD, &pending) == 0 && pending < count && clock.elapsed() < 10000) usleep(1000);
+        return pending >= count;
+    }
     // What the program wrote, waiting up to timeoutMs for `count` bytes.
-    Bytes read(std::size_t count, int timeoutMs = 1000) const {
+    Bytes read(std::size_t count, int timeoutMs = 10000) const {
         Bytes got;
         QElapsedTimer clock;
         clock.start();
@@ -82,8 +91,8 @@ protected:
         settings.setValue("Ports/Com2", pty.path());
     }
 
-    // Runs the event loop until `done` or the time is up.
-    static void SpinUntil(const std::function<bool()>& done, int timeoutMs = 2000) {
+    // Runs the event loop until `done` or the time is up (a ceiling only).
+    static void SpinUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
         QElapsedTimer clock;
         clock.start();
         while (!done() && clock.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
@@ -125,16 +134,24 @@ TEST_F(QtSerialPortOnPty, ModemLinesThatDoNotExistAreNoError) {
 }
 
 TEST_F(QtSerialPortOnPty, BytesWaitingAtOpeningAreDiscarded) {
+    // Raw, as the port sets it, so that bytes without a line end count as waiting.
+    termios t{};
+    ASSERT_EQ(tcgetattr(pty.slave(), &t), 0);
+    cfmakeraw(&t);
+    ASSERT_EQ(tcsetattr(pty.slave(), TCSANOW, &t), 0);
     pty.write({1, 2, 3});
-    usleep(20000);
+    // The terminal hands written bytes on in the background: open only once
+    // they wait on the port's side.
+    ASSERT_TRUE(pty.waitUntilPending(3));
     port.open(2);
     ASSERT_TRUE(port.isOpen());
-    std::vector<int> portions;
-    port.onReceiveData = [&](const uint8_t*, int n) { portions.push_back(n); };
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    usleep(20000);
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_TRUE(portions.empty());
+    Bytes received;
+    port.onReceiveData = [&](const uint8_t* data, int n) { received.insert(received.end(), data, data + n); };
+    // A byte written after the opening arrives; anything kept from before
+    // would arrive ahead of it.
+    pty.write({0x55});
+    SpinUntil([&] { return !received.empty(); });
+    EXPECT_EQ(received, Bytes{0x55});
 }
 
 TEST_F(QtSerialPortOnPty, LargeReadsArriveInPortionsOfAtMost255) {
@@ -174,7 +191,7 @@ TEST_F(QtSerialPortOnPty, DeviceThatGoesAwayLeavesThePortClosed) {
     port.open(2);
     ASSERT_TRUE(port.isOpen());
     pty.closeMaster();
-    SpinUntil([&] { return !port.isOpen(); }, 1000);
+    SpinUntil([&] { return !port.isOpen(); });
     EXPECT_FALSE(port.isOpen());
     const uint8_t b = 0;
     EXPECT_EQ(port.sendBytes(&b, 1), 0);

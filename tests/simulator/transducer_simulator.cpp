@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -252,6 +253,13 @@ bool TransducerSimulator::waitForExchanges(size_t count, int timeoutMs) const {
                               [&] { return exchanges_.size() >= count; });
 }
 
+size_t TransducerSimulator::unreadByProgram() const {
+    // The slave side's input queue is one for every opening of it, ours included.
+    int pending = 0;
+    if (::ioctl(slaveHolder_, FIONREAD, &pending) != 0) return 0;
+    return static_cast<size_t>(pending);
+}
+
 void TransducerSimulator::setObserver(std::function<void(const Exchange&)> observer) {
     std::lock_guard lock(mutex_);
     observer_ = std::move(observer);
@@ -360,7 +368,7 @@ void TransducerSimulator::handle(const Request& request, Clock::time_point recei
         reply = applyFault(exchange.fault, BuildReply(request.address, request.command, answer(request, exchange)));
         exchange.reply = reply;
     }
-    queueReply(reply, exchange.fault, receivedAt);
+    queueReply(reply, exchange, receivedAt);
     record(std::move(exchange));
 }
 
@@ -460,10 +468,15 @@ std::vector<uint8_t> TransducerSimulator::applyFault(Fault fault, std::vector<ui
     return reply;
 }
 
-void TransducerSimulator::queueReply(const std::vector<uint8_t>& bytes, Fault fault, Clock::time_point receivedAt) {
+void TransducerSimulator::queueReply(const std::vector<uint8_t>& bytes, Exchange& exchange,
+                                     Clock::time_point receivedAt) {
+    exchange.receivedAt = receivedAt;
     if (bytes.empty()) return;
+    const Fault fault = exchange.fault;
+    const bool queuedBehindLate = lastOutputLate_ && lastOutputDue_ > receivedAt;
     auto start = std::max(receivedAt, lastOutputDue_);
     if (fault == Fault::DelayPastTimeout) start += std::chrono::milliseconds(options_.delayPastTimeoutMs);
+    lastOutputLate_ = fault == Fault::DelayPastTimeout || queuedBehindLate;
     const bool split = fault == Fault::SplitBytes;
     for (size_t k = 0; k < bytes.size(); ++k) {
         Clock::time_point due = start;
@@ -475,8 +488,10 @@ void TransducerSimulator::queueReply(const std::vector<uint8_t>& bytes, Fault fa
             due = start + kSplitGap * static_cast<int64_t>(k);
         }
         output_.push_back({bytes[k], due, options_.pace || split});
+        exchange.replyDue.push_back(due);
         lastOutputDue_ = due;
     }
+    exchange.late = lastOutputLate_;
 }
 
 void TransducerSimulator::record(Exchange exchange) {

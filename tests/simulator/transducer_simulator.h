@@ -81,6 +81,13 @@ struct Exchange {              // one request as the simulator received it
     std::vector<uint8_t> request;   // the request as received, from the first 0xFF
     std::vector<uint8_t> reply;     // the bytes sent back, garbage included (empty: none)
     bool complete = true;           // false: the request stopped part-way and was given up
+    // The reply is held back past the program's time-out: a DelayPastTimeout
+    // reply, or one queued behind such a reply still on its way.
+    bool late = false;
+    // The simulator's own schedule on its steady clock: when the request was
+    // complete on the line, and when each reply byte is due to be.
+    std::chrono::steady_clock::time_point receivedAt{};
+    std::vector<std::chrono::steady_clock::time_point> replyDue;
 };
 
 struct Options {
@@ -133,6 +140,9 @@ public:
 
     // Waits until `count` requests have been recorded (or the timeout passes).
     bool waitForExchanges(size_t count, int timeoutMs) const;
+    // Reply bytes that have reached the program's side of the terminal and wait
+    // there unread (while the program has the port closed, for instance).
+    size_t unreadByProgram() const;
 
     // Called on the simulator's thread for every recorded request, after its reply
     // was queued (the standalone tool prints them). Set it before the first request.
@@ -177,6 +187,7 @@ private:
     std::deque<TimedByte> output_;
     Clock::time_point lastInputDue_{};
     Clock::time_point lastOutputDue_{};
+    bool lastOutputLate_ = false;  // the reply last queued is held back
     Clock::time_point lastByteSeen_{};
 
     std::atomic<bool> quit_{false};
@@ -194,7 +205,8 @@ private:
     Fault chooseFault(const Exchange& exchange);
     std::vector<uint8_t> answer(const Request& request, Exchange& exchange);
     std::vector<uint8_t> applyFault(Fault fault, std::vector<uint8_t> reply) const;
-    void queueReply(const std::vector<uint8_t>& bytes, Fault fault, Clock::time_point receivedAt);
+    // Fills in the exchange's schedule (late, receivedAt, replyDue).
+    void queueReply(const std::vector<uint8_t>& bytes, Exchange& exchange, Clock::time_point receivedAt);
     void record(Exchange exchange);
 };
 

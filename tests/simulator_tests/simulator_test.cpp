@@ -136,7 +136,7 @@ TEST_P(DamagedRequestTest, RecordedInvalidAndNotAnswered) {
     RawPort port(sim.devicePath());
     port.write(Request(0x71, {0x01, 0x06, 0x02}, kSomeAddress, GetParam()));
     EXPECT_TRUE(port.read(1, kSilenceMs).empty());
-    ASSERT_TRUE(sim.waitForExchanges(1, 100));
+    ASSERT_TRUE(sim.waitForExchanges(1, 10000));
     const Exchange e = sim.exchanges()[0];
     EXPECT_FALSE(e.valid);
     EXPECT_TRUE(e.complete);
@@ -167,7 +167,7 @@ TEST_F(SimulatorTest, BytesBeforeThePreambleAreSkipped) {
     const Bytes good = Request(0x73, {});
     noisy.insert(noisy.end(), good.begin(), good.end());
     EXPECT_EQ(exchange(noisy, 13), Reply(0x73, {0, 0}));
-    ASSERT_TRUE(sim.waitForExchanges(1, 100));
+    ASSERT_TRUE(sim.waitForExchanges(1, 10000));
     EXPECT_TRUE(sim.exchanges()[0].valid);
 }
 
@@ -314,7 +314,10 @@ TEST_F(SimulatorTest, ReplyLeftUnreadDoesNotBlockTheNextOpening) {
         port.write(kRead);  // closed before the reply is read
     }
     ASSERT_TRUE(sim.waitForExchanges(1, 1000));
-    std::this_thread::sleep_for(20ms);
+    // The unread reply waits on the program's side before the next opening.
+    const auto until = Clock::now() + 10s;
+    while (sim.unreadByProgram() < kGood.size() && Clock::now() < until) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(sim.unreadByProgram(), kGood.size());
     EXPECT_EQ(exchange(kRead, kGood.size()), kGood) << "opening empties the queue, as the program's driver does";
 }
 
@@ -333,6 +336,24 @@ TEST_F(SimulatorTest, ClearExchangesForgetsTheRecord) {
 
 // ---- pacing -----------------------------------------------------------------
 
+// How late a byte may reach the reader after the simulator's schedule has it
+// complete on the line: room for a loaded machine, yet a writer that ignores
+// its schedule breaks it.
+constexpr auto kWakeUpRoom = 500ms;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+Clock::duration OnTheLine(size_t bytes) { return TransducerSimulator::kByteTime * static_cast<int64_t>(bytes); }
+
+// The reply's bytes are due one byte time apart, counted from the end of the
+// request and not from when the one before went out: late wake-ups of the
+// simulator's thread cannot add up.
+void ExpectRepliedAtTheLinesPace(const Exchange& e, size_t replySize) {
+    const double byteMs = 11.0 * 1000.0 / 2400.0;
+    ASSERT_EQ(e.replyDue.size(), replySize);
+    for (size_t k = 0; k < replySize; ++k)
+        EXPECT_NEAR(Ms(e.replyDue[k] - e.receivedAt), static_cast<double>(k + 1) * byteMs, 0.001) << "byte " << k;
+}
+
 TEST(SimulatorPacing, BothDirectionsAtTwentyFourHundredBaud) {
     Options options;
     options.pace = true;
@@ -342,21 +363,27 @@ TEST(SimulatorPacing, BothDirectionsAtTwentyFourHundredBaud) {
     RawPort port(sim.devicePath());
     const auto start = Clock::now();
     port.write(kRead);
-    const Bytes first = port.read(1, 1000);
-    const auto firstAt = Clock::now() - start;
-    const Bytes rest = port.read(kGood.size() - 1, 1000);
-    const auto lastAt = Clock::now() - start;
+    const Bytes first = port.read(1, 10000);
+    const auto firstAt = Clock::now();
+    const Bytes rest = port.read(kGood.size() - 1, 10000);
+    const auto lastAt = Clock::now();
     ASSERT_EQ(first.size() + rest.size(), kGood.size());
-    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    // The first reply byte is complete one byte time after the request's last byte.
-    // Never earlier than the wire allows; the upper bounds leave room for a loaded
-    // machine (sanitizers, parallel tests) but still catch a doubled byte time.
+    ASSERT_TRUE(sim.waitForExchanges(1, 10000));
+    const Exchange e = sim.exchanges()[0];
+    // The request is complete no earlier than its bytes take on the line, and
+    // the first reply byte one byte time after it.
+    EXPECT_GE(Ms(e.receivedAt - start), kRead.size() * byteMs - 0.5);
+    EXPECT_LE(e.receivedAt - start, OnTheLine(kRead.size()) + kWakeUpRoom);
+    ExpectRepliedAtTheLinesPace(e, kGood.size());
+    // Never earlier than the wire allows, and when the schedule says.
     const double firstWire = (kRead.size() + 1) * byteMs;
     const double lastWire = (kRead.size() + kGood.size()) * byteMs;
-    EXPECT_GE(ms(firstAt), firstWire - 0.5);
-    EXPECT_LE(ms(firstAt), firstWire + 40);
-    EXPECT_GE(ms(lastAt), lastWire - 0.5);
-    EXPECT_LE(ms(lastAt), lastWire * 1.25 + 40);
+    EXPECT_GE(Ms(firstAt - start), firstWire - 0.5);
+    EXPECT_GE(Ms(lastAt - start), lastWire - 0.5);
+    EXPECT_GE(firstAt, e.replyDue.front());
+    EXPECT_LE(firstAt, e.replyDue.front() + kWakeUpRoom);
+    EXPECT_GE(lastAt, e.replyDue.back());
+    EXPECT_LE(lastAt, e.replyDue.back() + kWakeUpRoom);
 }
 
 TEST(SimulatorPacing, DoesNotDriftOverManyExchanges) {
@@ -368,16 +395,22 @@ TEST(SimulatorPacing, DoesNotDriftOverManyExchanges) {
     const double byteMs = 11.0 * 1000.0 / 2400.0;
     RawPort port(sim.devicePath());
     const auto start = Clock::now();
-    for (int i = 0; i < 5; ++i) {
+    for (size_t i = 0; i < 5; ++i) {
+        const auto written = Clock::now();
         port.write(write);
-        ASSERT_EQ(port.read(reply.size(), 1000).size(), reply.size());
+        ASSERT_EQ(port.read(reply.size(), 10000).size(), reply.size());
+        const auto arrived = Clock::now();
+        ASSERT_TRUE(sim.waitForExchanges(i + 1, 10000));
+        const Exchange e = sim.exchanges()[i];
+        EXPECT_GE(Ms(e.receivedAt - written), write.size() * byteMs - 0.5) << "exchange " << i;
+        EXPECT_LE(e.receivedAt - written, OnTheLine(write.size()) + kWakeUpRoom) << "exchange " << i;
+        ExpectRepliedAtTheLinesPace(e, reply.size());
+        EXPECT_GE(arrived, e.replyDue.back()) << "exchange " << i;
+        EXPECT_LE(arrived, e.replyDue.back() + kWakeUpRoom) << "exchange " << i;
     }
-    const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double took = Ms(Clock::now() - start);
     const double wire = 5 * (write.size() + reply.size()) * byteMs;
     EXPECT_GE(took, wire - 1);
-    // Room for scheduling delays on a loaded machine, yet a pace 10 % too slow
-    // (about 100 ms over these five exchanges) still fails.
-    EXPECT_LE(took, wire * 1.05 + 40);
 }
 
 // ---- images and floats ------------------------------------------------------

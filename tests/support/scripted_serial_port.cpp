@@ -29,12 +29,14 @@ int ScriptedSerialPort::sendBytes(const uint8_t* data, int count) {
     }
     if (result == 0) return 0;
     sent_.emplace_back(data, data + count);
+    Reply reply;
     if (!replies_.empty()) {
-        schedule(replies_.front());
+        reply = std::move(replies_.front());
         replies_.pop_front();
     } else if (responder) {
-        schedule(responder(sent_.back()));
+        reply = responder(sent_.back());
     }
+    schedule(std::move(reply));
     return result;
 }
 
@@ -54,15 +56,43 @@ int ScriptedSerialPort::countCalls(const std::string& prefix) const {
     return n;
 }
 
-void ScriptedSerialPort::schedule(const Reply& reply) {
-    const int generation = generation_;
-    for (const Delivery& delivery : reply) {
-        // Arrives on the event loop even with afterMs 0, as a real port's
-        // bytes do: never inside the send itself.
-        QTimer::singleShot(delivery.afterMs, Qt::PreciseTimer, this, [this, generation, bytes = delivery.bytes] {
-            if (open_ && generation == generation_) deliver(bytes.data(), static_cast<int>(bytes.size()));
-        });
+void ScriptedSerialPort::schedule(Reply reply) {
+    const int send = sendCount();
+    Reply steps;
+    if (auto late = late_.find(send); late != late_.end()) {
+        steps = std::move(late->second);
+        late_.erase(late);
     }
+    for (Delivery& delivery : reply) {
+        if (delivery.sendsLater > 0) {
+            const int later = send + delivery.sendsLater;
+            delivery.sendsLater = 0;
+            late_[later].push_back(std::move(delivery));
+        } else {
+            steps.push_back(std::move(delivery));
+        }
+    }
+    runFrom(std::make_shared<const Reply>(std::move(steps)), 0, send, generation_);
+}
+
+void ScriptedSerialPort::runFrom(std::shared_ptr<const Reply> steps, std::size_t next, int send, int generation) {
+    // Everything arrives from the event loop, as a real port's bytes do: never
+    // inside the send itself. Bytes on their way to a closed port are lost.
+    if (next == steps->size()) {
+        QTimer::singleShot(0, this, [this, send, generation] {
+            if (timeOut && open_ && generation == generation_ && send == sendCount()) timeOut();
+        });
+        return;
+    }
+    QTimer::singleShot((*steps)[next].afterMs, Qt::PreciseTimer, this, [this, steps, next, send, generation] {
+        if (!open_ || generation != generation_) return;
+        const Delivery& delivery = (*steps)[next];
+        if (delivery.action)
+            delivery.action();
+        else
+            deliver(delivery.bytes.data(), static_cast<int>(delivery.bytes.size()));
+        runFrom(steps, next + 1, send, generation);
+    });
 }
 
 void ScriptedSerialPort::deliver(const uint8_t* data, int size) {
@@ -100,10 +130,9 @@ Bytes GoodReply(const Bytes& payload, uint8_t command) {
     return BuildReply(shape);
 }
 
-ScriptedSerialPort::Reply OneBytePerDelivery(const Bytes& bytes, int firstMs, int gapMs) {
+ScriptedSerialPort::Reply OneBytePerDelivery(const Bytes& bytes) {
     ScriptedSerialPort::Reply reply;
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        reply.push_back({firstMs + static_cast<int>(i) * gapMs, Bytes{bytes[i]}});
+    for (uint8_t byte : bytes) reply.emplace_back(Bytes{byte});
     return reply;
 }
 

@@ -1,13 +1,22 @@
 #pragma once
 // An in-process serial port whose behaviour a test scripts exactly: whether
-// each opening works, what each send returns, and which bytes arrive how long
-// after each send, in which portions. It records every call in order.
+// each opening works, what each send returns, and which bytes arrive after
+// each send, in which portions. It records every call in order.
+//
+// Deliveries follow what happens, not the clock: a send's deliveries arrive
+// one per pass of the event loop, in order, starting with the first pass of
+// the link's wait, so a test's outcome does not hang on how fast the machine
+// is. When a send's deliveries are done, timeOut runs: the fixture points it
+// at the link's reply timer, which then runs out at once instead of after a
+// time a loaded machine might overrun.
 
 #include <QObject>
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,20 +29,43 @@ using Bytes = std::vector<uint8_t>;
 // A QObject only so that its timed deliveries die with it.
 class ScriptedSerialPort : public QObject, public platform::SerialPort {
 public:
-    // Bytes that arrive afterMs after the send they answer, as one delivery
-    // (split into portions of at most 255 bytes, as the real driver does).
+    // Bytes that arrive in one delivery (split into portions of at most 255
+    // bytes, as the real driver does), or an action taken at that point in
+    // their place (the operator's click while the link waits).
     struct Delivery {
+        Delivery(Bytes bytes, int afterMs = 0) : afterMs(afterMs), bytes(std::move(bytes)) {}
+        static Delivery Action(std::function<void()> action) {
+            Delivery d({});
+            d.action = std::move(action);
+            return d;
+        }
+        static Delivery Late(Bytes bytes, int sendsLater) {
+            Delivery d(std::move(bytes));
+            d.sendsLater = sendsLater;
+            return d;
+        }
+
+        // Milliseconds after the previous delivery of the same send (or after
+        // the send itself); 0 is the next pass of the event loop. Only the test
+        // of the link's real timings waits for the clock.
         int afterMs = 0;
         Bytes bytes;
+        std::function<void()> action;
+        // Arrives in the wait of a later send instead, ahead of that send's own
+        // deliveries: a reply that came too late for its own attempt.
+        int sendsLater = 0;
     };
     using Reply = std::vector<Delivery>;
 
     // The reply to the next send that has none yet; an empty Reply is silence.
     void scriptReply(Reply reply) { replies_.push_back(std::move(reply)); }
-    void scriptReply(Bytes bytes, int afterMs = 0) { scriptReply(Reply{{afterMs, std::move(bytes)}}); }
+    void scriptReply(Bytes bytes, int afterMs = 0) { scriptReply(Reply{Delivery(std::move(bytes), afterMs)}); }
     void scriptSilence() { replies_.emplace_back(); }
     // Asked for a reply when no scripted one is left; silence when unset.
     std::function<Reply(const Bytes& request)> responder;
+    // Runs in the pass after the last delivery for a send, while that send is
+    // the latest one and the port is still open: nothing more will come for it.
+    std::function<void()> timeOut;
 
     // Results of the coming sends, in order; without one a send takes all bytes.
     void scriptSendResult(int result) { sendResults_.push_back(result); }
@@ -61,7 +93,8 @@ public:
     int openedCom() const { return openedCom_; }
 
 private:
-    void schedule(const Reply& reply);
+    void schedule(Reply reply);
+    void runFrom(std::shared_ptr<const Reply> steps, std::size_t next, int send, int generation);
     void deliver(const uint8_t* data, int size);
 
     bool open_ = false;
@@ -70,6 +103,8 @@ private:
     int generation_ = 0;
     bool failEveryOpen_ = false;
     std::deque<Reply> replies_;
+    // Late deliveries by the number of the send whose wait they arrive in.
+    std::map<int, Reply> late_;
     std::deque<int> sendResults_;
     std::deque<bool> openResults_;
     std::vector<std::string> calls_;
@@ -90,7 +125,7 @@ Bytes BuildReply(const ReplyShape& shape);
 // A long reply with status bytes 0, 0 followed by the payload.
 Bytes GoodReply(const Bytes& payload, uint8_t command = 0x71);
 
-// The same bytes, one delivery per byte, gapMs apart, the first at firstMs.
-ScriptedSerialPort::Reply OneBytePerDelivery(const Bytes& bytes, int firstMs = 0, int gapMs = 1);
+// The same bytes, one delivery per byte, each in a pass of its own.
+ScriptedSerialPort::Reply OneBytePerDelivery(const Bytes& bytes);
 
 }  // namespace kr3::test

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTimer>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -64,6 +65,10 @@ protected:
     void SetUp() override {
         platform::SetDecimalSeparator('.');
         app.start(port, FastLinkTimings());
+        // A silent port ends the waiting attempt at once instead of after the timings' long ceiling.
+        port.timeOut = [this] {
+            if (app.form2().Timer2->isActive()) app.form2().Timer2->start(0);
+        };
         ASSERT_TRUE(app.showMainWindow());
         w().Config.RangeStart = 0;
         w().Config.RangeEnd = 1;

@@ -191,6 +191,36 @@ TEST_F(SplineFit, SquareRootGridAndStraightFirstPiece) {
     }
 }
 
+// The end slopes are one-sided differences of the characteristic, their second
+// point stepped in from each end by an offset of the curve type. The square
+// root is steep at its start, so every offset gives a slope of its own.
+TEST_F(SplineFit, EndSlopesStepInByTheCurveTypesOffset) {
+    const struct {
+        int curve;
+        long double startOffset, endOffset;
+    } rows[] = {
+        {kBackupSplineCurve, 0.00001L, 0.00001L},
+        {kFileLineCurve, 0.00001L, 0.00001L},
+        {1, 1, 1},
+        {kIdentityCurve, 1, 1},
+        {kSquareRootCurve, 100.0L / 10000, 100.0L / 1000},
+    };
+    for (const auto& r : rows) {
+        prepare(r.curve, kSquareRootCurve, 0, 100);
+        dialogs.answerConfirm(false);
+        run();
+        ASSERT_EQ(work.DataError, 0) << r.curve;
+        const auto value = [&](long double t) {
+            work.CharacteristicArgument = t;
+            Characteristics(work, tables, dialogs, backup).EvaluateCharacteristic();
+            return work.CharacteristicResult;
+        };
+        const long double inner = 100 - r.endOffset;
+        EXPECT_EQ(tables.Fit.StartSlope, r.startOffset / (value(r.startOffset) - value(0))) << r.curve;
+        EXPECT_EQ(tables.Fit.EndSlope, (100 - inner) / (value(100) - value(inner))) << r.curve;
+    }
+}
+
 TEST_F(SplineFit, EvaluateOutsideTheKnotsUsesTheEndPieces) {
     for (int i = 0; i <= kSplineIntervals; ++i) tables.SplineKnots[i] = i;
     for (int i = 0; i < kSplineIntervals; ++i) {

@@ -99,8 +99,12 @@ TEST_F(BackupFit, FitWritesTheFullLayoutThatBothReadersReadBack) {
     characteristics.EvaluateCharacteristic();
     EXPECT_EQ(third.DataError, 0);
     EXPECT_EQ(viaCharacteristic.BackupKnots, fitted.SplineKnots);
+    EXPECT_EQ(viaCharacteristic.SplineA, fitted.SplineA);
+    EXPECT_EQ(viaCharacteristic.SplineB, fitted.SplineB);
+    EXPECT_EQ(viaCharacteristic.SplineC, fitted.SplineC);
     EXPECT_EQ(viaCharacteristic.SplineD, fitted.SplineD);
     EXPECT_EQ(third.CharacteristicResult, EvaluateSpline(fitted, kSplineIntervals, 0.7L));
+    EXPECT_EQ(third.BackupRangeLow, rangeLow);
     EXPECT_EQ(third.BackupRangeHigh, rangeHigh);
     EXPECT_TRUE(dialogs.messages().empty());
 }

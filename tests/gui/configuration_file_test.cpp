@@ -315,6 +315,13 @@ TEST_F(FileWindow, DamagedFiles) {
     const std::string noAccent = Replaced(Replaced(example, "doln\xed", "dolni"), "0.414", "0.5");
     std::string fiftyMore = noAccent;
     for (int k = 0; k < 50; ++k) fiftyMore += "x\r\n";
+    // Each pass ends with both range checks, each too small a span here; the
+    // data error is told once at the end.
+    const auto spanEachPass = [](std::size_t passes) {
+        Messages messages(2 * passes, kSpan);
+        messages.push_back(kDataError);
+        return messages;
+    };
     const Fields fromFile = ExampleFields('.');
     struct Row {
         const char* name;
@@ -326,11 +333,12 @@ TEST_F(FileWindow, DamagedFiles) {
     const std::vector<Row> rows{
         {"empty file", "", kBefore, {}, 1},
         {"only the first two lines", header, {"0", "0.5", kBefore.linearizace, "2", "podproud"}, {kDataError}, 1},
-        // The range checks run before the data error is told: 0.5 to 0.5 is too small a span.
+        // 0.5 to 0.5 is too small a span. The damaged line 3 is the first
+        // pass; each of the 5 lines after it is one further pass.
         {"dolni without the accent", noAccent, {"0.5", "0.5", kBefore.linearizace, "2", "podproud"},
-         {kSpan, kSpan, kDataError}, 1},
+         spanEachPass(1 + 5), 1},
         {"the same with fifty lines more", fiftyMore, {"0.5", "0.5", kBefore.linearizace, "2", "podproud"},
-         {kSpan, kSpan, kDataError}, 1},
+         spanEachPass(1 + 5 + 50), 1},
         {"damping 2 without its unit", Replaced(example, "1s", "2"),
          {"0.414", "-0.434", "nelinearizováno", "", "nadproud"}, {}, 1},
         {"an empty ninth line", example + "\r\n", fromFile, {kDataError}, 1},

@@ -276,24 +276,35 @@ TEST_F(FileWindow, SaveThatStops) {
     }
 }
 
+// A folder that cannot be written, and a write-protected file in one that can:
+// the new file could be put in place of the protected one, but it must not be.
 TEST_F(FileWindow, SaveIntoFolderWithoutWriteAccess) {
-    if (::geteuid() == 0) GTEST_SKIP() << "running as root, for whom every folder is writable";
-    const std::string folder = path("locked");
-    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-    const std::string target = folder + "/kr3.txt";
-    put(target, "before");
-    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-    setFields(ExampleFields('.'), 0.414L, -0.434L);
-    w().workArea().FileOk = kFileOkUntouched;
+    if (::geteuid() == 0) GTEST_SKIP() << "running as root, for whom every folder and file is writable";
+    struct Row {
+        const char* folder;
+        mode_t folderMode, fileMode;
+    };
+    for (const Row& row : {Row{"locked", 0555, 0644}, Row{"protected file", 0755, 0444}}) {
+        SCOPED_TRACE(row.folder);
+        const std::string folder = path(row.folder);
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        const std::string target = folder + "/kr3.txt";
+        put(target, "before");
+        ASSERT_EQ(::chmod(target.c_str(), row.fileMode), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), row.folderMode), 0);
+        setFields(ExampleFields('.'), 0.414L, -0.434L);
+        w().workArea().FileOk = kFileOkUntouched;
+        app.dialogs.clear();
 
-    save(target);
-    ::chmod(folder.c_str(), 0755);
+        save(target);
+        ::chmod(folder.c_str(), 0755);
 
-    EXPECT_EQ(app.dialogs.messages(), Messages{"Chyba c. " + std::to_string(EACCES)});
-    EXPECT_EQ(contentOf(target), "before");
-    EXPECT_EQ(entries(folder), QStringList{QStringLiteral("kr3.txt")});
-    EXPECT_EQ(w().workArea().FileOk, kFileOkUntouched);
-    EXPECT_TRUE(button("Ulosoub")->isEnabled());
+        EXPECT_EQ(app.dialogs.messages(), Messages{"Chyba c. " + std::to_string(EACCES)});
+        EXPECT_EQ(contentOf(target), "before");
+        EXPECT_EQ(entries(folder), QStringList{QStringLiteral("kr3.txt")});
+        EXPECT_EQ(w().workArea().FileOk, kFileOkUntouched);
+        EXPECT_TRUE(button("Ulosoub")->isEnabled());
+    }
 }
 
 // --- Loading damaged files ---

@@ -411,6 +411,36 @@ TEST_F(FileWindow, CancelledLoadChangesNothing) {
     EXPECT_TRUE(button("ctisoub")->isEnabled());
 }
 
+// A loaded text meets its field's check as a typed one would: a fault current
+// the check refuses is emptied, and the linearization's check runs on the text
+// the combo box kept when the file's one is not taken.
+TEST_F(FileWindow, LoadedTextsMeetTheirChecks) {
+    struct Row {
+        const char* name;
+        const char *from, *to;
+        Fields before, after;
+        Messages messages;
+    };
+    const std::vector<Row> rows{
+        {"fault current with a capital", "nadproud", "Nadproud", kBefore,
+         {"0.414", "-0.434", "nelinearizováno", "1", ""}, {"Špatně zadaná volba chybového proudu"}},
+        {"linearization not taken, the kept text refused", "nelinearizov\xe1no", "Linearizov\xe1no",
+         {"0.1", "0.5", "x", "2", "podproud"}, {"0.414", "-0.434", "", "1", "nadproud"},
+         {"špatně zadaný způsob linearizace"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = path(row.name);
+        put(file, Replaced(ExampleBytes(), row.from, row.to));
+        setFields(row.before, 0.1L, 0.5L);
+        app.dialogs.clear();
+        load(file);
+        EXPECT_EQ(fields(), row.after);
+        EXPECT_EQ(app.dialogs.messages(), row.messages);
+        EXPECT_EQ(w().workArea().FileOk, 1);
+    }
+}
+
 // "ze souboru" in the file asks for the point file right when its line is
 // read, before the damping is taken; the load then goes on.
 TEST_F(FileWindow, LinearizationFromFileAsksForThePointFile) {

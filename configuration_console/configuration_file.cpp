@@ -124,6 +124,10 @@ void TForm1::ctisoubClick() {
     {
         const ExitChecksHeld held(exitHandlers());
         for (const ConfigurationPass& pass : reading.passes) applyPass(*this, pass);
+        for (std::size_t k = 0; k < reading.furtherPasses; ++k) {
+            PocatekExit();
+            KonecExit();
+        }
     }
     switch (reading.end) {
         case ConfigurationReadEnd::ReadError:

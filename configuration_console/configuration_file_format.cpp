@@ -236,13 +236,23 @@ ConfigurationReading ReadConfiguration(ByteSource& in, char separator) {
             return reading;
         }
         if (atEnd) return reading;
+        if (reading.dataError) {
+            // The line stands where a header should; nothing else of it is read.
+            reader.line();
+            if (reader.failed()) {
+                reading.end = ConfigurationReadEnd::ReadError;
+                reading.errorNumber = in.error();
+                return reading;
+            }
+            ++reading.furtherPasses;
+            continue;
+        }
         ConfigurationPass& pass = reading.passes.emplace_back();
         if (!readPass(reader, reading.dataError, pass)) {
             reading.end = ConfigurationReadEnd::ReadError;
             reading.errorNumber = in.error();
             return reading;
         }
-        if (reading.dataError) return reading;
     }
 }
 

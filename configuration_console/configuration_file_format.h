@@ -124,14 +124,16 @@ struct ConfigurationReading {
     // The file is not what it should be (a wrong header, key or line, a missing
     // or an extra line). The load says so once, at its end.
     bool dataError = false;
+    // Once a pass has found the file damaged, each line left is one more pass
+    // that reads it in place of the header, finds the same again and runs the
+    // range checks once more; only their number is kept.
+    std::size_t furtherPasses = 0;
     ConfigurationReadEnd end = ConfigurationReadEnd::EndOfFile;
     int errorNumber = 0;
 };
 
-// Reads passes while bytes are left. A pass that finds the file damaged is the
-// last one: every further pass could only find the same again, and would run
-// the range checks (and show their messages) once more for each line of a file
-// that is no configuration file at all. `separator` is the locale's, for the
+// Reads passes while bytes are left: `passes` up to the first one that finds
+// the file damaged, then `furtherPasses`. `separator` is the locale's, for the
 // texts of the range values.
 ConfigurationReading ReadConfiguration(ByteSource& in, char separator);
 

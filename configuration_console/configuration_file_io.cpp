@@ -175,6 +175,10 @@ int ReplaceFileContents(const std::string& fileName, const std::string& bytes) {
     if (exists && S_ISDIR(info.st_mode)) return EISDIR;
     // A pipe or a device would be replaced by a plain file, not written to.
     if (exists && !S_ISREG(info.st_mode)) return ENXIO;
+    // Renaming over a file needs only the folder's write access: a file the
+    // user has protected from writing must stay as it is, as it would if it
+    // were opened for writing.
+    if (exists && ::access(target.c_str(), W_OK) != 0) return lastError();
 
     std::string temporary;
     const int fd = createTemporary(target, exists ? &info : nullptr, temporary);

@@ -196,11 +196,14 @@ TEST(ConfigurationLines, WrongKeyStopsAtItsLine) {
         const char* to;
         int applied;  // values taken: 1 range start, 2 range end, 3 linearization, 4 damping
         bool linearizationChecked;
+        // Lines left for the further passes: a wrong key of a text line leaves
+        // the rest of its line unread, and that rest counts as a line.
+        std::size_t furtherPasses;
     } rows[] = {
-        {"Konfigura\xe8n\xed", "Konfiguracni", 0, false}, {"\r\n\r\ndoln", "\r\n \r\ndoln", 0, false},
-        {"doln\xed mez", "dolni mez", 1, false},          {"horn\xed mez", "Horn\xed mez", 2, false},
-        {"jednotka: ", "jednotka:", 2, false},            {"linearizace: ", "linearizace ", 2, true},
-        {"tlumen\xed: ", "tlumeni: ", 3, true},            {"chybov\xfd proud", "chybovy proud", 4, true},
+        {"Konfigura\xe8n\xed", "Konfiguracni", 0, false, 7}, {"\r\n\r\ndoln", "\r\n \r\ndoln", 0, false, 6},
+        {"doln\xed mez", "dolni mez", 1, false, 5},          {"horn\xed mez", "Horn\xed mez", 2, false, 4},
+        {"jednotka: ", "jednotka:", 2, false, 4},            {"linearizace: ", "linearizace ", 2, true, 3},
+        {"tlumen\xed: ", "tlumeni: ", 3, true, 2},            {"chybov\xfd proud", "chybovy proud", 4, true, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.to);
@@ -216,6 +219,7 @@ TEST(ConfigurationLines, WrongKeyStopsAtItsLine) {
         EXPECT_EQ(p.damping.has_value(), row.applied >= 4);
         EXPECT_FALSE(p.faultCurrent);
         EXPECT_TRUE(p.complete);
+        EXPECT_EQ(r.furtherPasses, row.furtherPasses);
     }
 }
 
@@ -234,9 +238,10 @@ TEST(ConfigurationLines, LinearizationOnlyFromTheAcceptedTexts) {
     }
 }
 
-// A ninth line is one more pass, which finds it instead of the header. That
-// pass is the last one: the lines after it would only find the same again.
-TEST(ConfigurationLines, ExtraLinesEndAtTheFirstFurtherPass) {
+// A ninth line is one more pass, which finds it instead of the header; each
+// line after it is a pass of its own that finds the same again, a good
+// configuration among them included.
+TEST(ConfigurationLines, ExtraLinesAreOnePassEach) {
     std::string bytes = ExampleBytes() + "\r\n";
     for (int k = 0; k < 50; ++k) bytes += ExampleBytes();
     const ConfigurationReading r = Read(bytes);
@@ -246,6 +251,8 @@ TEST(ConfigurationLines, ExtraLinesEndAtTheFirstFurtherPass) {
     EXPECT_EQ(r.passes[0].faultCurrent, "nadproud");
     EXPECT_FALSE(r.passes[1].rangeStart);
     EXPECT_TRUE(r.passes[1].complete);
+    EXPECT_EQ(r.furtherPasses, 50u * 8u);
+    EXPECT_EQ(Read(ExampleBytes() + "\r\n").furtherPasses, 0u);
 }
 
 // A value line keeps at most kMaxValueBytes bytes; a file without line ends

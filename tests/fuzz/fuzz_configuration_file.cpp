@@ -43,6 +43,7 @@ void CheckRange(const LoadedRangeValue& range, char separator) {
 void CheckReading(const ConfigurationReading& r, std::size_t size, char separator) {
     Check(r.end == ConfigurationReadEnd::EndOfFile || r.end == ConfigurationReadEnd::ReadError);
     Check(size > 0 || r.passes.empty());
+    Check(r.furtherPasses == 0 || r.dataError);
     for (std::size_t k = 0; k < r.passes.size(); ++k) {
         const ConfigurationPass& p = r.passes[k];
         const bool last = k + 1 == r.passes.size();
@@ -101,7 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     const auto* raw = reinterpret_cast<const uint8_t*>(bytes.data());
     const ConfigurationReading fromDisk = ReadConfigurationFile(File().write(raw, bytes.size()), separator);
-    Check(fromDisk.end == r.end && fromDisk.dataError == r.dataError && fromDisk.passes.size() == r.passes.size());
+    Check(fromDisk.end == r.end && fromDisk.dataError == r.dataError && fromDisk.passes.size() == r.passes.size() &&
+          fromDisk.furtherPasses == r.furtherPasses);
     for (std::size_t k = 0; k < r.passes.size(); ++k) {
         const ConfigurationPass& a = r.passes[k];
         const ConfigurationPass& b = fromDisk.passes[k];

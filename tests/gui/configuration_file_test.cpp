@@ -276,24 +276,35 @@ TEST_F(FileWindow, SaveThatStops) {
     }
 }
 
+// A folder that cannot be written, and a write-protected file in one that can:
+// the new file could be put in place of the protected one, but it must not be.
 TEST_F(FileWindow, SaveIntoFolderWithoutWriteAccess) {
-    if (::geteuid() == 0) GTEST_SKIP() << "running as root, for whom every folder is writable";
-    const std::string folder = path("locked");
-    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-    const std::string target = folder + "/kr3.txt";
-    put(target, "before");
-    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-    setFields(ExampleFields('.'), 0.414L, -0.434L);
-    w().workArea().FileOk = kFileOkUntouched;
+    if (::geteuid() == 0) GTEST_SKIP() << "running as root, for whom every folder and file is writable";
+    struct Row {
+        const char* folder;
+        mode_t folderMode, fileMode;
+    };
+    for (const Row& row : {Row{"locked", 0555, 0644}, Row{"protected file", 0755, 0444}}) {
+        SCOPED_TRACE(row.folder);
+        const std::string folder = path(row.folder);
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        const std::string target = folder + "/kr3.txt";
+        put(target, "before");
+        ASSERT_EQ(::chmod(target.c_str(), row.fileMode), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), row.folderMode), 0);
+        setFields(ExampleFields('.'), 0.414L, -0.434L);
+        w().workArea().FileOk = kFileOkUntouched;
+        app.dialogs.clear();
 
-    save(target);
-    ::chmod(folder.c_str(), 0755);
+        save(target);
+        ::chmod(folder.c_str(), 0755);
 
-    EXPECT_EQ(app.dialogs.messages(), Messages{"Chyba c. " + std::to_string(EACCES)});
-    EXPECT_EQ(contentOf(target), "before");
-    EXPECT_EQ(entries(folder), QStringList{QStringLiteral("kr3.txt")});
-    EXPECT_EQ(w().workArea().FileOk, kFileOkUntouched);
-    EXPECT_TRUE(button("Ulosoub")->isEnabled());
+        EXPECT_EQ(app.dialogs.messages(), Messages{"Chyba c. " + std::to_string(EACCES)});
+        EXPECT_EQ(contentOf(target), "before");
+        EXPECT_EQ(entries(folder), QStringList{QStringLiteral("kr3.txt")});
+        EXPECT_EQ(w().workArea().FileOk, kFileOkUntouched);
+        EXPECT_TRUE(button("Ulosoub")->isEnabled());
+    }
 }
 
 // --- Loading damaged files ---
@@ -315,6 +326,13 @@ TEST_F(FileWindow, DamagedFiles) {
     const std::string noAccent = Replaced(Replaced(example, "doln\xed", "dolni"), "0.414", "0.5");
     std::string fiftyMore = noAccent;
     for (int k = 0; k < 50; ++k) fiftyMore += "x\r\n";
+    // Each pass ends with both range checks, each too small a span here; the
+    // data error is told once at the end.
+    const auto spanEachPass = [](std::size_t passes) {
+        Messages messages(2 * passes, kSpan);
+        messages.push_back(kDataError);
+        return messages;
+    };
     const Fields fromFile = ExampleFields('.');
     struct Row {
         const char* name;
@@ -326,11 +344,12 @@ TEST_F(FileWindow, DamagedFiles) {
     const std::vector<Row> rows{
         {"empty file", "", kBefore, {}, 1},
         {"only the first two lines", header, {"0", "0.5", kBefore.linearizace, "2", "podproud"}, {kDataError}, 1},
-        // The range checks run before the data error is told: 0.5 to 0.5 is too small a span.
+        // 0.5 to 0.5 is too small a span. The damaged line 3 is the first
+        // pass; each of the 5 lines after it is one further pass.
         {"dolni without the accent", noAccent, {"0.5", "0.5", kBefore.linearizace, "2", "podproud"},
-         {kSpan, kSpan, kDataError}, 1},
+         spanEachPass(1 + 5), 1},
         {"the same with fifty lines more", fiftyMore, {"0.5", "0.5", kBefore.linearizace, "2", "podproud"},
-         {kSpan, kSpan, kDataError}, 1},
+         spanEachPass(1 + 5 + 50), 1},
         {"damping 2 without its unit", Replaced(example, "1s", "2"),
          {"0.414", "-0.434", "nelinearizováno", "", "nadproud"}, {}, 1},
         {"an empty ninth line", example + "\r\n", fromFile, {kDataError}, 1},
@@ -390,6 +409,36 @@ TEST_F(FileWindow, CancelledLoadChangesNothing) {
     EXPECT_EQ(app.dialogs.messages(), Messages{});
     EXPECT_EQ(w().workArea().FileOk, kFileOkUntouched);
     EXPECT_TRUE(button("ctisoub")->isEnabled());
+}
+
+// A loaded text meets its field's check as a typed one would: a fault current
+// the check refuses is emptied, and the linearization's check runs on the text
+// the combo box kept when the file's one is not taken.
+TEST_F(FileWindow, LoadedTextsMeetTheirChecks) {
+    struct Row {
+        const char* name;
+        const char *from, *to;
+        Fields before, after;
+        Messages messages;
+    };
+    const std::vector<Row> rows{
+        {"fault current with a capital", "nadproud", "Nadproud", kBefore,
+         {"0.414", "-0.434", "nelinearizováno", "1", ""}, {"Špatně zadaná volba chybového proudu"}},
+        {"linearization not taken, the kept text refused", "nelinearizov\xe1no", "Linearizov\xe1no",
+         {"0.1", "0.5", "x", "2", "podproud"}, {"0.414", "-0.434", "", "1", "nadproud"},
+         {"špatně zadaný způsob linearizace"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = path(row.name);
+        put(file, Replaced(ExampleBytes(), row.from, row.to));
+        setFields(row.before, 0.1L, 0.5L);
+        app.dialogs.clear();
+        load(file);
+        EXPECT_EQ(fields(), row.after);
+        EXPECT_EQ(app.dialogs.messages(), row.messages);
+        EXPECT_EQ(w().workArea().FileOk, 1);
+    }
 }
 
 // "ze souboru" in the file asks for the point file right when its line is

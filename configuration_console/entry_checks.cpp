@@ -135,7 +135,7 @@ constexpr RangeFieldTexts kEndTexts{"Špatně zadaná horní mez", "Horní hodno
 // PocatekExit and KonecExit: the same steps on their own field, number, flag
 // and texts. Each refusal puts the focus back, and the later tests still run
 // on the number in use, so one exit may show up to three messages.
-void rangeFieldExit(TForm1& w, QLineEdit* field, long double& value, const uint8_t& outOfRange,
+void RangeFieldExit(TForm1& w, QLineEdit* field, long double& value, const uint8_t& outOfRange,
                     const RangeFieldTexts& texts) {
     if (field->text().isEmpty()) return;
     std::string text = textOf(field);
@@ -161,9 +161,9 @@ void rangeFieldExit(TForm1& w, QLineEdit* field, long double& value, const uint8
 
 }  // namespace
 
-void TForm1::PocatekExit() { rangeFieldExit(*this, Pocatek, Config.RangeStart, Entry.StartOutOfRange, kStartTexts); }
+void TForm1::PocatekExit() { RangeFieldExit(*this, Pocatek, Config.RangeStart, Entry.StartOutOfRange, kStartTexts); }
 
-void TForm1::KonecExit() { rangeFieldExit(*this, Konec, Config.RangeEnd, Entry.EndOutOfRange, kEndTexts); }
+void TForm1::KonecExit() { RangeFieldExit(*this, Konec, Config.RangeEnd, Entry.EndOutOfRange, kEndTexts); }
 
 // --- Fault current ---
 

@@ -8,7 +8,7 @@ namespace kr3::console {
 
 namespace {
 
-bool converts(const char* text) {
+bool Converts(const char* text) {
     try {
         platform::StrToFloat(text);
         return true;
@@ -23,8 +23,8 @@ bool converts(const char* text) {
 
 uint8_t ProbeDotDecimalLocale() {
     // Probed on every call: the separator may change while the program runs.
-    if (converts("1.0")) return 1;
-    if (converts("1,0")) return 0;
+    if (Converts("1.0")) return 1;
+    if (Converts("1,0")) return 0;
     platform::SetDecimalSeparator('.');
     return 1;
 }
@@ -88,18 +88,18 @@ bool SpanBelowMinimum(long double start, long double end, long double minimumSpa
 std::string FormatRangeLimit(long double value) { return platform::FloatToStrFixed(value, 3, '.', 3); }
 
 namespace {
-std::string withUnit(std::string text, const std::string& unit) {
+std::string WithUnit(std::string text, const std::string& unit) {
     if (!unit.empty()) text += " " + unit;
     return text;
 }
 }  // namespace
 
 std::string IntervalMessage(const std::string& begin, const AllowedInterval& interval, const std::string& unit) {
-    return withUnit(begin + FormatRangeLimit(interval.low) + " až " + FormatRangeLimit(interval.high), unit);
+    return WithUnit(begin + FormatRangeLimit(interval.low) + " až " + FormatRangeLimit(interval.high), unit);
 }
 
 std::string SpanMessage(long double minimumSpan, const std::string& unit) {
-    return withUnit("Povolené minimální rozpětí je " + FormatRangeLimit(minimumSpan), unit);
+    return WithUnit("Povolené minimální rozpětí je " + FormatRangeLimit(minimumSpan), unit);
 }
 
 // --- Fault current ---

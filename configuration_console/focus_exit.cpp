@@ -16,7 +16,7 @@ namespace {
 // Leaving a field for another control of the same window is an exit. The window
 // losing activation (another window, a message box) or a popup (a combo box's
 // list, a context menu) is not: the field stays the window's current control.
-bool isExit(Qt::FocusReason reason) {
+bool IsExit(Qt::FocusReason reason) {
     switch (reason) {
         case Qt::MouseFocusReason:
         case Qt::TabFocusReason:
@@ -32,7 +32,7 @@ bool isExit(Qt::FocusReason reason) {
 // The focus has already moved on when the field hears of it. A combo box's
 // list, for one, takes it in a popup window of its own: that is still the
 // field's business, not an exit.
-bool staysInWindow(const QObject* field) {
+bool StaysInWindow(const QObject* field) {
     const auto* widget = qobject_cast<const QWidget*>(field);
     const QWidget* next = QApplication::focusWidget();
     return widget && next && next->window() == widget->window();
@@ -53,7 +53,7 @@ bool FocusExitFilter::eventFilter(QObject* watched, QEvent* event) {
     // it shows, or the focus it puts back into its field. The control the
     // operator was moving to was never really entered, so its handler must not
     // run either.
-    if (running_ || !isExit(focus->reason()) || !staysInWindow(watched))
+    if (running_ || !IsExit(focus->reason()) || !StaysInWindow(watched))
         return QObject::eventFilter(watched, event);
     const auto it = handlers_.find(watched);
     if (it == handlers_.end()) return QObject::eventFilter(watched, event);

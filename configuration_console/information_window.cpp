@@ -16,7 +16,7 @@ namespace kr3::console {
 
 namespace {
 
-QLabel* contactLine(QWidget* parent, const char* name, const QString& text = {}) {
+QLabel* ContactLine(QWidget* parent, const char* name, const QString& text = {}) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     SetBold(label, 1.4);
@@ -35,19 +35,19 @@ TForm5::TForm5(const TForm1& form1, QWidget* parent) : QDialog(parent), form1_(f
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(40, 30, 40, 30);
     layout->setSpacing(6);
-    Label101 = contactLine(this, "Label101");
-    Label102 = contactLine(this, "Label102");
-    Label103 = contactLine(this, "Label103");
-    Label14 = contactLine(this, "Label14", QStringLiteral("Česká republika"));
-    Label104 = contactLine(this, "Label104");
-    Label105 = contactLine(this, "Label105");
-    Label106 = contactLine(this, "Label106");
-    Label107 = contactLine(this, "Label107");
-    Label9 = contactLine(this, "Label9", QStringLiteral("Česká republika"));
-    Label108 = contactLine(this, "Label108");
-    Label109 = contactLine(this, "Label109");
-    Label110 = contactLine(this, "Label110");
-    Label111 = contactLine(this, "Label111");
+    Label101 = ContactLine(this, "Label101");
+    Label102 = ContactLine(this, "Label102");
+    Label103 = ContactLine(this, "Label103");
+    Label14 = ContactLine(this, "Label14", QStringLiteral("Česká republika"));
+    Label104 = ContactLine(this, "Label104");
+    Label105 = ContactLine(this, "Label105");
+    Label106 = ContactLine(this, "Label106");
+    Label107 = ContactLine(this, "Label107");
+    Label9 = ContactLine(this, "Label9", QStringLiteral("Česká republika"));
+    Label108 = ContactLine(this, "Label108");
+    Label109 = ContactLine(this, "Label109");
+    Label110 = ContactLine(this, "Label110");
+    Label111 = ContactLine(this, "Label111");
     for (QLabel* line : {Label101, Label102, Label103, Label14}) layout->addWidget(line);
     layout->addSpacing(16);
     for (QLabel* line : {Label104, Label105, Label106, Label107, Label9}) layout->addWidget(line);

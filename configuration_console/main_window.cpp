@@ -33,7 +33,7 @@ using namespace window;
 
 // The folder a file dialog of the brand starts in. The program neither creates
 // nor checks it: a missing folder only means the dialog starts elsewhere.
-std::string brandFolder(const char* brand, const char* sub) {
+std::string BrandFolder(const char* brand, const char* sub) {
 #ifdef Q_OS_WIN
     return std::string("C:\\") + brand + "_kr3\\" + sub;
 #else
@@ -42,10 +42,10 @@ std::string brandFolder(const char* brand, const char* sub) {
 }
 
 // The file dialogs of a brand start in the brand's folders.
-void setBrandFolders(TForm1& w, const char* brand) {
-    w.OpenDialog1.initialFolder = brandFolder(brand, "linearizace");
-    w.OpenDialog2.initialFolder = brandFolder(brand, "konfigurace");
-    w.SaveDialog1.initialFolder = brandFolder(brand, "konfigurace");
+void SetBrandFolders(TForm1& w, const char* brand) {
+    w.OpenDialog1.initialFolder = BrandFolder(brand, "linearizace");
+    w.OpenDialog2.initialFolder = BrandFolder(brand, "konfigurace");
+    w.SaveDialog1.initialFolder = BrandFolder(brand, "konfigurace");
 }
 
 }  // namespace
@@ -211,7 +211,7 @@ void TForm1::ButtonVLClick() {
     Label5->setVisible(true);
     IMAGE1->setVisible(true);
     Firma->setVisible(false);
-    setBrandFolders(*this, "velnor");
+    SetBrandFolders(*this, "velnor");
 }
 
 void TForm1::ButtonQKClick() {
@@ -219,7 +219,7 @@ void TForm1::ButtonQKClick() {
     Label5->setVisible(false);
     IMAGE1->setVisible(false);
     Firma->setVisible(true);
-    setBrandFolders(*this, "quorvel");
+    SetBrandFolders(*this, "quorvel");
     Label5->clear();
 }
 

@@ -93,7 +93,7 @@ const std::span<const PolynomialRow> kThermocouples[] = {kTypeN, kTypeK, kTypeT,
 
 constexpr int kTypeKCode = 1;
 
-long double thermocoupleValue(int code, long double x) {
+long double ThermocoupleValue(int code, long double x) {
     const auto rows = kThermocouples[code];
     const PolynomialRow* row = &rows.back();
     for (const auto& r : rows) {
@@ -134,7 +134,7 @@ constexpr LimitRow kLimits[] = {
     {10, {-200, 850}}, {11, {-70, 250}},  {12, {-70, 250}},
 };
 
-std::string backupFailureText(BackupReadStatus status, const std::string& name) {
+std::string BackupFailureText(BackupReadStatus status, const std::string& name) {
     if (status == BackupReadStatus::CannotOpen) return "nenalezen soubor " + name + " stiskni ENTER";
     return "Chyba pri cteni " + name + " stiskni ENTER";
 }
@@ -154,7 +154,7 @@ long double EvaluateCoefficientTable(const CoefficientTable& Coefficients, int32
 std::optional<long double> SensorValue(int curveType, long double x) {
     switch (curveType) {
     case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8:
-        return thermocoupleValue(curveType, x);
+        return ThermocoupleValue(curveType, x);
     case 9: return platinumValue(100, x);
     case 10: return platinumValue(1000, x);
     case 11: return nickelValue(100, x);
@@ -244,7 +244,7 @@ void Characteristics::EvaluateSplineFromBackup() {
     const BackupReading reading = ReadSplineBackup(backupFileName_);
     if (reading.status == BackupReadStatus::CannotOpen) dialogs_.showMessage("Soubor nenalezen");
     if (reading.status != BackupReadStatus::Ok) {
-        backupReadFailed(backupFailureText(reading.status, backupFileName_));
+        backupReadFailed(BackupFailureText(reading.status, backupFileName_));
         return;
     }
     const SplineBackupContent& c = reading.content;

@@ -19,7 +19,7 @@ namespace {
 // the other end of a pipe (or for a terminal's typing) with the window frozen.
 // So the open does not wait, and anything but a plain file is refused: a folder
 // with EISDIR, everything else with ENXIO.
-int openPlainFile(const std::string& fileName, bool forWriting) {
+int OpenPlainFile(const std::string& fileName, bool forWriting) {
     const int access = forWriting ? (O_WRONLY | O_CREAT | O_TRUNC) : O_RDONLY;
     const int fd = ::open(fileName.c_str(), access | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) return -1;
@@ -54,7 +54,7 @@ FileHandle OpenFile(const std::string& fileName, const char* mode, int& errorNum
     FileHandle file(_wfopen(path.c_str(), wideMode.c_str()));
 #else
     FileHandle file;
-    const int fd = openPlainFile(fileName, mode[0] == 'w');
+    const int fd = OpenPlainFile(fileName, mode[0] == 'w');
     if (fd >= 0) {
         file.reset(::fdopen(fd, mode));
         if (!file) {

@@ -75,7 +75,7 @@ private:
     int error_ = 0;
 };
 
-std::optional<LinearizationPoint> readPoint(TextReader& in) {
+std::optional<LinearizationPoint> ReadPoint(TextReader& in) {
     const auto measured = in.readNumber();
     if (!measured) return std::nullopt;
     const auto required = in.readNumber();
@@ -85,7 +85,7 @@ std::optional<LinearizationPoint> readPoint(TextReader& in) {
     return LinearizationPoint{*measured, *required};
 }
 
-void storePoints(LinearizationWorkArea& work, const PointFileReading& reading) {
+void StorePoints(LinearizationWorkArea& work, const PointFileReading& reading) {
     std::size_t index = 1;
     for (const auto& p : reading.points) {
         work.MeasuredValues[index] = p.measured;
@@ -97,7 +97,7 @@ void storePoints(LinearizationWorkArea& work, const PointFileReading& reading) {
 
 // x = C*y + D through the first and the last point; nothing when the two
 // required values are equal or the line does not fit the extended range.
-std::optional<LineInverse> lineThroughEnds(const PointFileReading& reading) {
+std::optional<LineInverse> LineThroughEnds(const PointFileReading& reading) {
     if (reading.points.empty()) return std::nullopt;
     const LinearizationPoint& first = reading.points.front();
     const LinearizationPoint& last = reading.points.back();
@@ -131,7 +131,7 @@ PointFileReading ReadPointFile(const std::string& fileName) {
 
     while (!in.atEnd()) {
         ++reading.lineCount;
-        const auto point = readPoint(in);
+        const auto point = ReadPoint(in);
         if (!point) {
             reading.status = PointFileStatus::UnreadablePoint;
             return reading;
@@ -149,7 +149,7 @@ PointFileReading ReadPointFile(const std::string& fileName) {
 
 LoadOutcome ApplyPointFile(LinearizationWorkArea& work, const PointFileReading& reading) {
     if (reading.status == PointFileStatus::CannotOpen) return LoadOutcome::NothingRead;
-    storePoints(work, reading);
+    StorePoints(work, reading);
     switch (reading.status) {
     case PointFileStatus::UnreadablePoint:
         work.FileOk = 0;
@@ -165,7 +165,7 @@ LoadOutcome ApplyPointFile(LinearizationWorkArea& work, const PointFileReading& 
         work.FileOk = 0;
         return LoadOutcome::NoPoints;
     }
-    const auto line = lineThroughEnds(reading);
+    const auto line = LineThroughEnds(reading);
     if (!line) {
         work.FileOk = 0;
         return LoadOutcome::NoLine;

@@ -38,7 +38,7 @@ std::optional<int32_t> toInteger(const QString& text) {
     return value;
 }
 
-QString gridText(long double v) {
+QString GridText(long double v) {
     return QString::fromStdString(platform::FloatToStrGeneral(v, kGridDigits));
 }
 
@@ -157,8 +157,8 @@ void TForm4::showPoints(const PointFileReading& reading) {
     int row = 0;
     for (const auto& p : reading.points) {
         if (row == kGridRows) break;  // a 101st point has no row
-        StringGrid1->item(row, 0)->setText(gridText(p.measured));
-        StringGrid1->item(row, 1)->setText(gridText(p.required));
+        StringGrid1->item(row, 0)->setText(GridText(p.measured));
+        StringGrid1->item(row, 1)->setText(GridText(p.required));
         ++row;
     }
 }

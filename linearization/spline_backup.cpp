@@ -46,7 +46,7 @@ uint16_t signAndExponentOf(const ExtendedRecord& r) { return static_cast<uint16_
 }
 
 #ifndef _WIN32
-std::string dataFolder() {
+std::string DataFolder() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/HZ/KR3";
     const char* home = std::getenv("HOME");
@@ -56,7 +56,7 @@ std::string dataFolder() {
 #endif
 
 // Reads `count` records; false when the file ends before them.
-bool readRecords(std::FILE* f, std::size_t count, std::vector<ExtendedRecord>& out, int& errorNumber) {
+bool ReadRecords(std::FILE* f, std::size_t count, std::vector<ExtendedRecord>& out, int& errorNumber) {
     out.resize(count);
     for (auto& r : out) {
         errno = 0;
@@ -74,7 +74,7 @@ std::string DefaultSplineBackupFileName() {
 #ifdef _WIN32
     return "a:\\uschova.spl";
 #else
-    return dataFolder() + "/uschova.spl";
+    return DataFolder() + "/uschova.spl";
 #endif
 }
 
@@ -128,7 +128,7 @@ BackupReading ReadSplineBackup(const std::string& fileName) {
     if (!file) return reading;
 
     std::vector<ExtendedRecord> head;
-    if (!readRecords(file.get(), 2, head, reading.errorNumber)) {
+    if (!ReadRecords(file.get(), 2, head, reading.errorNumber)) {
         reading.status = reading.errorNumber != 0 ? BackupReadStatus::CannotOpen : BackupReadStatus::TooShort;
         return reading;
     }
@@ -144,7 +144,7 @@ BackupReading ReadSplineBackup(const std::string& fileName) {
     }
 
     std::vector<ExtendedRecord> body;
-    if (!readRecords(file.get(), kBackupRecordCount - 2, body, reading.errorNumber)) {
+    if (!ReadRecords(file.get(), kBackupRecordCount - 2, body, reading.errorNumber)) {
         reading.status = reading.errorNumber != 0 ? BackupReadStatus::CannotOpen : BackupReadStatus::TooShort;
         return reading;
     }

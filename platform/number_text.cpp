@@ -17,8 +17,8 @@ namespace {
 char g_systemSeparator = '.';
 std::optional<char> g_separator;
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 char DecimalSeparator() { return g_separator ? *g_separator : g_systemSeparator; }
@@ -28,8 +28,8 @@ void ResetDecimalSeparator() { g_separator.reset(); }
 
 long double StrToFloat(const std::string& text, char separator) {
     size_t i = 0, n = text.size();
-    while (i < n && isBlank(text[i])) ++i;
-    while (n > i && isBlank(text[n - 1])) --n;
+    while (i < n && IsBlank(text[i])) ++i;
+    while (n > i && IsBlank(text[n - 1])) --n;
     std::string plain;  // the number rewritten with '.' for from_chars
     if (i < n && (text[i] == '+' || text[i] == '-')) {
         if (text[i] == '-') plain += '-';
@@ -38,7 +38,7 @@ long double StrToFloat(const std::string& text, char separator) {
     bool digits = false, point = false;
     for (; i < n; ++i) {
         const char c = text[i];
-        if (isDigit(c)) {
+        if (IsDigit(c)) {
             plain += c;
             digits = true;
         } else if (c == separator && !point) {
@@ -54,7 +54,7 @@ long double StrToFloat(const std::string& text, char separator) {
         ++i;
         if (i < n && (text[i] == '+' || text[i] == '-')) plain += text[i++];
         bool expDigits = false;
-        for (; i < n && isDigit(text[i]); ++i) {
+        for (; i < n && IsDigit(text[i]); ++i) {
             plain += text[i];
             expDigits = true;
         }
@@ -92,7 +92,7 @@ struct DecimalDigits {
 
 constexpr int kExtendedDigits = 18;
 
-DecimalDigits toDecimal(long double value) {
+DecimalDigits ToDecimal(long double value) {
     DecimalDigits d;
     d.negative = std::signbit(value);
     if (value == 0) return d;
@@ -102,14 +102,14 @@ DecimalDigits toDecimal(long double value) {
     const std::string sci(buf, res.ptr);  // d.ddddde[+-]xx
     const size_t epos = sci.find('e');
     for (size_t k = 0; k < epos; ++k)
-        if (isDigit(sci[k])) d.digits += sci[k];
+        if (IsDigit(sci[k])) d.digits += sci[k];
     d.exponent = std::atoi(sci.c_str() + epos + 1);
     return d;
 }
 
 // Keeps `keep` significant digits (none or fewer than none rounds to zero or
 // to one unit of the next power), rounding the dropped part half away from zero.
-void roundTo(DecimalDigits& d, int keep) {
+void RoundTo(DecimalDigits& d, int keep) {
     if (d.digits.empty() || keep >= static_cast<int>(d.digits.size())) return;
     if (keep < 0) {
         d.digits.clear();
@@ -130,7 +130,7 @@ void roundTo(DecimalDigits& d, int keep) {
     while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
 }
 
-char digitAt(const DecimalDigits& d, int index) {
+char DigitAt(const DecimalDigits& d, int index) {
     return index >= 0 && index < static_cast<int>(d.digits.size()) ? d.digits[static_cast<size_t>(index)] : '0';
 }
 
@@ -141,8 +141,8 @@ std::string FloatToStrGeneral(long double value, int precision, char separator) 
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
     if (precision < 1) precision = 1;
     if (precision > kExtendedDigits) precision = kExtendedDigits;
-    DecimalDigits d = toDecimal(value);
-    roundTo(d, precision);
+    DecimalDigits d = ToDecimal(value);
+    RoundTo(d, precision);
     if (d.digits.empty()) return "0";
 
     std::string out = d.negative ? "-" : "";
@@ -150,7 +150,7 @@ std::string FloatToStrGeneral(long double value, int precision, char separator) 
     const int count = static_cast<int>(d.digits.size());
     if (exponent + 1 <= precision && exponent >= -5) {
         if (exponent >= 0) {
-            for (int k = 0; k <= exponent; ++k) out += digitAt(d, k);
+            for (int k = 0; k <= exponent; ++k) out += DigitAt(d, k);
             if (count > exponent + 1) {
                 out += separator;
                 out += d.digits.substr(static_cast<size_t>(exponent + 1));
@@ -178,19 +178,19 @@ std::string FloatToStrFixed(long double value, int decimals, char separator, int
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
     if (decimals < 0) decimals = 0;
-    DecimalDigits d = toDecimal(value);
-    roundTo(d, d.exponent + 1 + decimals);
+    DecimalDigits d = ToDecimal(value);
+    RoundTo(d, d.exponent + 1 + decimals);
     // A value that rounds to zero is written without a sign.
     std::string out = d.negative && !d.digits.empty() ? "-" : "";
     const int exponent = d.digits.empty() ? 0 : d.exponent;
     if (exponent < 0) {
         out += '0';
     } else {
-        for (int k = 0; k <= exponent; ++k) out += digitAt(d, k);
+        for (int k = 0; k <= exponent; ++k) out += DigitAt(d, k);
     }
     if (decimals > 0) {
         out += separator;
-        for (int k = 1; k <= decimals; ++k) out += digitAt(d, exponent + k);
+        for (int k = 1; k <= decimals; ++k) out += DigitAt(d, exponent + k);
     }
     if (static_cast<int>(out.size()) < minWidth) out.insert(0, static_cast<size_t>(minWidth) - out.size(), ' ');
     return out;

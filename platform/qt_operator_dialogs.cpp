@@ -12,14 +12,14 @@ namespace kr3::platform {
 namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-QString dialogTitle() {
+QString DialogTitle() {
     return QApplication::applicationDisplayName().isEmpty() ? QStringLiteral("KR3")
                                                             : QApplication::applicationDisplayName();
 }
 }  // namespace
 
 void QtOperatorDialogs::showMessage(const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, dialogTitle(), q(text), QMessageBox::Ok, parent_);
+    QMessageBox box(QMessageBox::NoIcon, DialogTitle(), q(text), QMessageBox::Ok, parent_);
     box.exec();
 }
 
@@ -47,7 +47,7 @@ std::string QtOperatorDialogs::toQtFilter(const std::string& filter) {
 namespace {
 
 // The dialog lives on the stack for the one choice it serves.
-std::optional<std::string> chooseFile(QWidget* parent, const FileDialogOptions& o, QFileDialog::AcceptMode mode) {
+std::optional<std::string> ChooseFile(QWidget* parent, const FileDialogOptions& o, QFileDialog::AcceptMode mode) {
     QFileDialog dlg(parent, q(o.title));
     dlg.setAcceptMode(mode);
     dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -64,11 +64,11 @@ std::optional<std::string> chooseFile(QWidget* parent, const FileDialogOptions& 
 }  // namespace
 
 std::optional<std::string> QtOperatorDialogs::chooseOpenFile(const FileDialogOptions& options) {
-    return chooseFile(parent_, options, QFileDialog::AcceptOpen);
+    return ChooseFile(parent_, options, QFileDialog::AcceptOpen);
 }
 
 std::optional<std::string> QtOperatorDialogs::chooseSaveFile(const FileDialogOptions& options) {
-    return chooseFile(parent_, options, QFileDialog::AcceptSave);
+    return ChooseFile(parent_, options, QFileDialog::AcceptSave);
 }
 
 }  // namespace kr3::platform

@@ -29,7 +29,7 @@ protected:
     }
 };
 
-std::string separatorName(const ::testing::TestParamInfo<char>& info) {
+std::string SeparatorName(const ::testing::TestParamInfo<char>& info) {
     return info.param == '.' ? "DotLocale" : "CommaLocale";
 }
 
@@ -255,10 +255,10 @@ TEST(DampingCoefficient, NeverRisesWithTheTimeConstant) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, SeparatorRules, ::testing::Values('.', ','), separatorName);
-INSTANTIATE_TEST_SUITE_P(Locales, ChoiceRules, ::testing::Values('.', ','), separatorName);
-INSTANTIATE_TEST_SUITE_P(Locales, RangeRules, ::testing::Values('.', ','), separatorName);
-INSTANTIATE_TEST_SUITE_P(Locales, DampingRules, ::testing::Values('.', ','), separatorName);
+INSTANTIATE_TEST_SUITE_P(Locales, SeparatorRules, ::testing::Values('.', ','), SeparatorName);
+INSTANTIATE_TEST_SUITE_P(Locales, ChoiceRules, ::testing::Values('.', ','), SeparatorName);
+INSTANTIATE_TEST_SUITE_P(Locales, RangeRules, ::testing::Values('.', ','), SeparatorName);
+INSTANTIATE_TEST_SUITE_P(Locales, DampingRules, ::testing::Values('.', ','), SeparatorName);
 
 }  // namespace
 }  // namespace kr3::console

@@ -141,7 +141,7 @@ protected:
     QLineEdit* boxField = nullptr;
 };
 
-std::string separatorName(const ::testing::TestParamInfo<char>& info) {
+std::string SeparatorName(const ::testing::TestParamInfo<char>& info) {
     return info.param == '.' ? "DotLocale" : "CommaLocale";
 }
 
@@ -585,7 +585,7 @@ TEST_P(EntryChecks, CompletenessReportsTheFirstMissingEntryOnly) {
     f.Linearizace->setEnabled(true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, EntryChecks, ::testing::Values('.', ','), separatorName);
+INSTANTIATE_TEST_SUITE_P(Locales, EntryChecks, ::testing::Values('.', ','), SeparatorName);
 
 }  // namespace
 }  // namespace kr3::test

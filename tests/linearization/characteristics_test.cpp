@@ -185,7 +185,7 @@ TEST(Characteristics, CheckLinearizationFile) {
 
 // ---- the backup file -------------------------------------------------------
 
-std::string recordBytes(long double v) {
+std::string RecordBytes(long double v) {
     const ExtendedRecord r = EncodeExtendedRecord(v);
     return std::string(reinterpret_cast<const char*>(r.data()), r.size());
 }
@@ -234,16 +234,16 @@ protected:
     // piece 7, which is 1 + 2 dx + 3 dx^2 + 4 dx^3 so that the order d, c, b, a
     // of the records shows.
     std::string spline105() const {
-        std::string s = recordBytes(0) + recordBytes(20);
+        std::string s = RecordBytes(0) + RecordBytes(20);
         for (int i = 0; i < 20; ++i) {
             const bool seven = i == 7;
-            s += recordBytes(i);                 // knot
-            s += recordBytes(seven ? 4 : 0);     // d
-            s += recordBytes(seven ? 3 : 0);     // c
-            s += recordBytes(seven ? 2 : 0);     // b
-            s += recordBytes(seven ? 1 : i);     // a
+            s += RecordBytes(i);                 // knot
+            s += RecordBytes(seven ? 4 : 0);     // d
+            s += RecordBytes(seven ? 3 : 0);     // c
+            s += RecordBytes(seven ? 2 : 0);     // b
+            s += RecordBytes(seven ? 1 : i);     // a
         }
-        return s + recordBytes(20) + recordBytes(-4) + recordBytes(24);
+        return s + RecordBytes(20) + RecordBytes(-4) + RecordBytes(24);
     }
 
     TempFolder folder;
@@ -278,7 +278,7 @@ TEST_F(BackupFileTest, BadFilesLeaveEverythingAsItWas) {
     std::string nanRecord = good;
     nanRecord.replace(10 * 50, 10, std::string("\0\0\0\0\0\0\0\xC0\xFF\x7F", 10));
     std::string count19 = good;
-    count19.replace(10, 10, recordBytes(19));
+    count19.replace(10, 10, RecordBytes(19));
     std::string countNan = good;
     countNan.replace(10, 10, std::string("\0\0\0\0\0\0\0\xC0\xFF\x7F", 10));
     struct Row {
@@ -313,7 +313,7 @@ TEST_F(BackupFileTest, BadFilesLeaveEverythingAsItWas) {
         EXPECT_EQ(f.spline.BackupKnots[0], kSentinel);
         EXPECT_EQ(f.spline.SplineIntervalCount, 0);
     }
-    folder.write("uschova.spl", good + recordBytes(99));  // extra records are not read
+    folder.write("uschova.spl", good + RecordBytes(99));  // extra records are not read
     EXPECT_EQ(f.evaluate(13, 2.5L), 2);
 }
 

@@ -33,7 +33,7 @@ const char* const kNoLine = "První a poslední požadovaná hodnota linearizač
 const char* const kMax21 =
     "Maximální počet bodů pro linearizaci metodou proložení lineárními přímkami v zadaných bodech je 21.";
 
-std::string linesOfPoints(int n) {
+std::string LinesOfPoints(int n) {
     std::ostringstream s;
     for (int i = 1; i <= n; ++i) s << i << ' ' << 10 * i << '\n';
     return s.str();
@@ -92,7 +92,7 @@ struct LoadRow {
 };
 
 TEST_F(PointsDialogTest, LoadOutcomes) {
-    const std::string hundred = linesOfPoints(100);
+    const std::string hundred = LinesOfPoints(100);
     const std::string longTail(10 * 1024 * 1024, 'x');
     const std::string longNumber(10 * 1024 * 1024, '1');
     const std::string number64 = "0." + std::string(61, '0') + "5";  // 64 characters
@@ -250,7 +250,7 @@ TEST_F(PointsDialogTest, LayoutFollowsTheDialogSize) {
 
 TEST_F(PointsDialogTest, HiddenMethodChoiceStaysOnStraightSegments) {
     EXPECT_EQ(form.Zpus_lin->itemIndex(), 1);
-    load(folder.write("p.txt", linesOfPoints(3)));
+    load(folder.write("p.txt", LinesOfPoints(3)));
     for (QWidget* w : std::initializer_list<QWidget*>{form.Zpus_lin, form.stup_p, form.pstup}) {
         EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
@@ -278,7 +278,7 @@ TEST_F(PointsDialogTest, OkChecksThePointCount) {
     for (const OkRow& row : rows) {
         SCOPED_TRACE(::testing::Message() << "method " << row.method << ", " << row.points << " points");
         form.Zpus_lin->setItemIndex(row.method);
-        load(folder.write("p.txt", linesOfPoints(row.points)));
+        load(folder.write("p.txt", LinesOfPoints(row.points)));
         ASSERT_TRUE(form.isVisible());
         dialogs.clear();
         form.OK->click();
@@ -293,7 +293,7 @@ TEST_F(PointsDialogTest, OkChecksThePointCount) {
 
 TEST_F(PointsDialogTest, DegreeEntry) {
     form.Zpus_lin->setItemIndex(0);
-    load(folder.write("p.txt", linesOfPoints(5)));
+    load(folder.write("p.txt", LinesOfPoints(5)));
     dialogs.clear();
     form.stup_p->setCurrentText("x");
     form.stup_pChange();
@@ -311,7 +311,7 @@ TEST_F(PointsDialogTest, DegreeEntry) {
 }
 
 TEST_F(PointsDialogTest, AnotherFileReplacesTheShownOne) {
-    load(folder.write("a.txt", linesOfPoints(3)));
+    load(folder.write("a.txt", LinesOfPoints(3)));
     ASSERT_TRUE(form.isVisible());
     bool shownWhileChoosing = true;
     dialogs.onDialog = [&](const ScriptedDialogs::Event& e) {

@@ -13,7 +13,7 @@ namespace {
 
 // Rows are written for a "." locale; '~' stands for the separator of the other
 // locale. The test rewrites them for the separator in force.
-std::string inLocale(std::string text, char separator) {
+std::string InLocale(std::string text, char separator) {
     const char other = separator == '.' ? ',' : '.';
     for (char& c : text) {
         if (c == '.') c = separator;
@@ -36,7 +36,7 @@ TEST_P(NumberText, StrToFloatAccepts) {
         {"1e-5000", 0.0L},  // below the extended range: zero, as the class library reads it
     };
     for (const auto& [row, value] : rows) {
-        const std::string text = inLocale(row, sep());
+        const std::string text = InLocale(row, sep());
         EXPECT_EQ(StrToFloat(text, sep()), value) << text;
     }
 }
@@ -48,7 +48,7 @@ TEST_P(NumberText, StrToFloatRefuses) {
         ".", "-", "1e+", "1.5.",
     };
     for (const std::string& row : rows) {
-        const std::string text = inLocale(row, sep());
+        const std::string text = InLocale(row, sep());
         try {
             StrToFloat(text, sep());
             ADD_FAILURE() << "accepted '" << text << "'";
@@ -61,9 +61,9 @@ TEST_P(NumberText, StrToFloatRefuses) {
 TEST_P(NumberText, TheLocaleSeparatorIsTheDefault) {
     SetDecimalSeparator(sep());
     EXPECT_EQ(DecimalSeparator(), sep());
-    EXPECT_EQ(StrToFloat(inLocale("-12.75", sep())), -12.75L);
-    EXPECT_THROW(StrToFloat(inLocale("-12~75", sep())), ConversionError);
-    EXPECT_EQ(FloatToStrGeneral(-12.75L, 10), inLocale("-12.75", sep()));
+    EXPECT_EQ(StrToFloat(InLocale("-12.75", sep())), -12.75L);
+    EXPECT_THROW(StrToFloat(InLocale("-12~75", sep())), ConversionError);
+    EXPECT_EQ(FloatToStrGeneral(-12.75L, 10), InLocale("-12.75", sep()));
 }
 
 struct GeneralRow {
@@ -104,7 +104,7 @@ TEST_P(NumberText, FloatToStrGeneral) {
         {-0.125L, 2, "-0.13"},
     };
     for (const GeneralRow& row : rows)
-        EXPECT_EQ(FloatToStrGeneral(row.value, row.precision, sep()), inLocale(row.text, sep()))
+        EXPECT_EQ(FloatToStrGeneral(row.value, row.precision, sep()), InLocale(row.text, sep()))
             << static_cast<double>(row.value) << " at " << row.precision << " digits";
 }
 
@@ -133,9 +133,9 @@ TEST_P(NumberText, FloatToStrFixed) {
         {1234.5L, 1, "1234.5"},
     };
     for (const FixedRow& row : rows)
-        EXPECT_EQ(FloatToStrFixed(row.value, row.decimals, sep()), inLocale(row.text, sep()))
+        EXPECT_EQ(FloatToStrFixed(row.value, row.decimals, sep()), InLocale(row.text, sep()))
             << static_cast<double>(row.value);
-    EXPECT_EQ(FloatToStrFixed(-0.5L, 3, sep(), 8), inLocale("  -0.500", sep()));
+    EXPECT_EQ(FloatToStrFixed(-0.5L, 3, sep(), 8), InLocale("  -0.500", sep()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Separators, NumberText, ::testing::Values('.', ','),

@@ -8,7 +8,7 @@ namespace kr3::test {
 
 namespace {
 
-std::unique_ptr<QApplication>& applicationSlot() {
+std::unique_ptr<QApplication>& ApplicationSlot() {
     static std::unique_ptr<QApplication> application;
     return application;
 }
@@ -17,7 +17,7 @@ std::unique_ptr<QApplication>& applicationSlot() {
 // at exit it would outlive parts of Qt it still uses.
 class ApplicationEnvironment : public ::testing::Environment {
 public:
-    void TearDown() override { applicationSlot().reset(); }
+    void TearDown() override { ApplicationSlot().reset(); }
 };
 
 }  // namespace
@@ -30,9 +30,9 @@ QApplication& EnsureGuiApplication() {
     static int argc = 1;
     static char name[] = "kr3-gui-tests";
     static char* argv[] = {name, nullptr};
-    applicationSlot() = std::make_unique<QApplication>(argc, argv);
+    ApplicationSlot() = std::make_unique<QApplication>(argc, argv);
     ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);  // owned by GoogleTest
-    return *applicationSlot();
+    return *ApplicationSlot();
 }
 
 ProgramFixture::ProgramFixture() { EnsureGuiApplication(); }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "configuration_console/configuration_write.h"
 #include "linearization/characteristics.h"
 #include "linearization/spline_backup.h"
 #include "linearization/spline_tables.h"
@@ -54,6 +55,8 @@ public:
     lin::TForm4* Form4 = nullptr;
 
     lin::LinearizationWorkArea& workArea() { return Lin; }
+    lin::SplineTables& splineTables() { return Spline; }
+    lin::Characteristics& characteristics() { return Characteristic; }
     platform::OperatorDialogs& dialogs() { return dialogs_; }
     FocusExitFilter& exitHandlers() { return *exitFilter_; }
 
@@ -81,6 +84,10 @@ public:
     // --- Configuration read and write ---
     void PrecistClick();
     void PoslatClick();
+    // The write's range blocks, from the range ends and the range texts.
+    void zadHodPuvodni();
+    // The console's record of the configuration in six frames; stops at the first failure.
+    void ZapisKonfigurace();
 
     // --- Configuration text file ---
     void UlosoubClick();
@@ -164,6 +171,9 @@ public:
     uint8_t NoteProgressShown = 0;
     long double InverseTarget = 0;
     long double InverseResult = 0;
+
+    // --- Configuration write (configuration_write.cpp) ---
+    ConfigurationWriteState Write;
 
     // --- State of the window's unit ---
     // The allowed interval of both range ends; the entry checks use and change it.

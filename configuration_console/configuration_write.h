@@ -6,6 +6,7 @@
 
 #include "configuration_console/configuration_write_rules.h"
 #include "configuration_console/interval_table.h"
+#include "linearization/polynomial_fit.h"
 #include "transducer_link/default_image.h"
 #include "transducer_link/output_scaling.h"
 
@@ -21,6 +22,8 @@ struct ConfigurationWriteState {
     link::OutputCalibration calibration;
     link::DefaultImage image;
     IntervalTable table;
+    // The results of the least-squares polynomial over a point file.
+    lin::PolynomialTables polynomial;
     // A write is under way: the calibration tab's button runs the write too,
     // and must not start a second one inside the first one's wait.
     bool running = false;

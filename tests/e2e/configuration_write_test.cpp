@@ -471,6 +471,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {kNoReply},
                     {0, 4},
                     true},
+        // A single attempt, and the operator is told why the write stopped.
+        FailureCase{"ReplyRejectedAtItsCheckByte",
+                    kHalfVolt,
+                    [](ConfigurationWrite& t) {
+                        t.rig.sim.injectFaultWhen([](const sim::Exchange& e) { return e.address == 68; },
+                                                  sim::Fault::WrongCheckByte);
+                    },
+                    FailingAt(WriteSequence(), 6, 1),
+                    {link::kRejectedReplyText},
+                    {0, 4},
+                    true},
         FailureCase{"LinearizationFails",
                     {"ze souboru", "0", "100"},
                     [](ConfigurationWrite& t) {

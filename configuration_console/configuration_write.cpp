@@ -202,7 +202,8 @@ private:
         plan_.rangeEnd = static_cast<float>(w_.RangeEnd);
         plan_.dampingTime = w_.DampingTimeSingle;
         plan_.filterCoefficient = w_.FilterCoefficient;
-        plan_.failureMode = static_cast<link::FailureCurrentMode>(FailureCurrentCodesFor(entries_.failureCurrent)->mode);
+        const FailureCurrentCodes failureCurrent = *FailureCurrentCodesFor(entries_.failureCurrent);
+        plan_.failureMode = static_cast<link::FailureCurrentMode>(failureCurrent.mode);
         return true;
     }
 

@@ -285,7 +285,8 @@ std::function<void(ConfigurationWrite&)> ReadSensor(uint8_t spline, uint8_t char
 
 // An unlinearized voltage range.
 ConfigurationCase Volts(const char* label, Entries entries, Expected expected, uint8_t choice = 1, uint8_t mode = 4) {
-    return {label, std::move(entries), std::move(expected), LinData::None, kUnlinearizedProgress, nullptr, choice, mode};
+    return {label,   std::move(entries), std::move(expected), LinData::None, kUnlinearizedProgress,
+            nullptr, choice,             mode};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -343,9 +344,9 @@ TEST_F(ConfigurationWrite, SplineRecordsAreTheFitNarrowedToSingle) {
     ASSERT_EQ(fit.SplineIntervalCount, 20);
     const console::IntervalTable stored = StoredTable();
     for (size_t i = 0; i < 20; ++i) {
-        const console::IntervalRecord expected{static_cast<float>(fit.SplineKnots[i]), static_cast<float>(fit.SplineD[i]),
-                                               static_cast<float>(fit.SplineC[i]), static_cast<float>(fit.SplineB[i]),
-                                               static_cast<float>(fit.SplineA[i])};
+        const auto single = [](long double value) { return static_cast<float>(value); };
+        const console::IntervalRecord expected{single(fit.SplineKnots[i]), single(fit.SplineD[i]),
+                                               single(fit.SplineC[i]), single(fit.SplineB[i]), single(fit.SplineA[i])};
         EXPECT_EQ(stored.Records[i], expected) << i;
     }
     EXPECT_EQ(stored.LastKnot, static_cast<float>(fit.SplineKnots[20]));
@@ -431,7 +432,9 @@ TEST_P(ConfigurationWriteFailures, EndsWhereItShould) {
     // Nothing but reads before "Stop"; after it, only the frames the wire shows.
     bool wrote = false;
     for (const Wire& exchange : row.wire) wrote = wrote || exchange.command == "WriteEEPROM";
-    if (!wrote) EXPECT_EQ(rig.sim.eeprom(0, sim::TransducerSimulator::kEepromSize), before);
+    if (!wrote) {
+        EXPECT_EQ(rig.sim.eeprom(0, sim::TransducerSimulator::kEepromSize), before);
+    }
 }
 
 void DropRepliesTo(ConfigurationWrite& t, uint32_t address) { t.rig.dropRepliesTo(address); }
@@ -680,7 +683,12 @@ TEST_F(ConfigurationWrite, FirstPressAfterReadingAFileLinearizationOffersThePoin
 // The polynomial through the point file, behind the points dialog's hidden
 // method choice: the degree and its coefficients instead of the table.
 TEST_F(ConfigurationWrite, PolynomialFromThePointFile) {
-    ChoosePointFile("0 0\n0.0005 5.01\n0.001 10.04\n0.0015 15.09\n0.002 20.16\n0.0025 25.25\n0.003 30.36\n0.0035 35.49\n0.004 40.64\n0.0045 45.81\n0.005 51\n0.0055 56.21\n0.006 61.44\n0.0065 66.69\n0.007 71.96\n0.0075 77.25\n0.008 82.56\n0.0085 87.89\n0.009 93.24\n0.0095 98.61\n0.01 104\n");
+    // 21 points on a gently bending curve.
+    ChoosePointFile(
+        "0 0\n0.0005 5.01\n0.001 10.04\n0.0015 15.09\n0.002 20.16\n0.0025 25.25\n"
+        "0.003 30.36\n0.0035 35.49\n0.004 40.64\n0.0045 45.81\n0.005 51\n0.0055 56.21\n"
+        "0.006 61.44\n0.0065 66.69\n0.007 71.96\n0.0075 77.25\n0.008 82.56\n"
+        "0.0085 87.89\n0.009 93.24\n0.0095 98.61\n0.01 104\n");
     w.Form4->Zpus_lin->setItemIndex(0);
     Enter({"ze souboru", "0", "104"});
     PressWrite();

@@ -289,7 +289,7 @@ private:
                     lin_.FitMode = 1;
                     lin_.FitState = 1;
                     lin_.FitCurveType = lin::kFileLineCurve;
-                    lin_.FitStep = std::fabs(w_.RangeEnd - w_.RangeStart) / 100;
+                    lin_.FitStep = std::fabs(lin_.RangeHigh - lin_.RangeLow) / 100;
                     lin_.LinearizationSource = kFileLinearizationSource;
                     const int chosen = lin_.SelectedDegree;
                     lin_.RequestedDegree = chosen >= kLowestChosenDegree && chosen <= kHighestChosenDegree

@@ -640,6 +640,27 @@ TEST_P(WriteWhileOthersPress, DisturbsNothing) {
         EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
 }
 
+// The fields stay live while the write waits; what was taken before "Stop" is
+// what the transducer gets, all of it from the same entries.
+TEST_F(ConfigurationWrite, EntriesChangedDuringTheWaitChangeNothingOfTheWrite) {
+    Enter(kHalfVolt);
+    rig.whileWaitingFor(2, [&] {  // "Stop"
+        w.Pocatek->setText(QStringLiteral("0.25"));
+        w.PocatekExit();
+        w.Tlumeni->setText(QStringLiteral("7"));
+        w.TlumeniExit();
+        w.ChybProud->setEditText(QStringLiteral("vyřazen"));
+    });
+    PressWrite();
+    ASSERT_EQ(rig.wire(), WriteSequence());
+    EXPECT_EQ(Written(52), Cat({Real(1000), Real(32000), Real(0), Real(0.5f)}));
+    EXPECT_EQ(Written(363), Real(2.5f));
+    EXPECT_EQ(Written(68), Real(console::DampingFilterCoefficient(2.5L)));
+    EXPECT_EQ(Written(113), Bytes{4});
+    EXPECT_EQ(Written(400), (Bytes{17, 1, 52, 2}));
+    EXPECT_EQ(Written(354), Cat({{0x3A}, Real(0.5f), Real(0), Real(2.5f)}));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Presses, WriteWhileOthersPress,
     ::testing::Values(InterferenceCase{"Read", [](console::TForm1& w) { w.Precist->click(); }},

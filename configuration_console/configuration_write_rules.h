@@ -137,7 +137,8 @@ inline constexpr const char* kEqualRangeEndsRefused =
 inline constexpr const char* kDampingNotStorable =
     "Konfiguraci nelze zapsat: převodník nemůže uložit časovou konstantu tlumení.";
 inline constexpr const char* kRangeNotStorable = "Konfiguraci nelze zapsat: převodník nemůže uložit mez rozsahu.";
-inline constexpr const char* kLinearizationNotStorable = "Konfiguraci nelze zapsat: převodník nemůže uložit linearizaci.";
+inline constexpr const char* kLinearizationNotStorable =
+    "Konfiguraci nelze zapsat: převodník nemůže uložit linearizaci.";
 inline constexpr const char* kFailureCurrentRefused = "Špatně zadaná volba chybového proudu";
 inline constexpr const char* kLinearizationChoiceRefused = "špatně zadaný způsob linearizace";
 

@@ -57,7 +57,7 @@ std::vector<Wire> WriteSequence(LinData data = LinData::None) {
 }
 
 // The first `n` exchanges of `all`, then `attempts` sends of the next one.
-[[maybe_unused]] std::vector<Wire> FailingAt(const std::vector<Wire>& all, size_t n, int attempts = 3) {
+std::vector<Wire> FailingAt(const std::vector<Wire>& all, size_t n, int attempts = 3) {
     std::vector<Wire> wire(all.begin(), all.begin() + static_cast<long>(n));
     for (int i = 0; i < attempts; ++i) wire.push_back(all[n]);
     return wire;

@@ -6,8 +6,6 @@
 
 namespace kr3::console {
 
-// Configuration read and write
-void TForm1::PoslatClick() {}
 
 // Measurement and two-point calibration
 void TForm1::ButMeasClick() {}

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "configuration_console/configuration_write.h"
 #include "configuration_console/limit_comparator_state.h"
 #include "configuration_console/window_state.h"
 #include "linearization/characteristics.h"
@@ -56,6 +57,8 @@ public:
     lin::TForm4* Form4 = nullptr;
 
     lin::LinearizationWorkArea& workArea() { return Lin; }
+    lin::SplineTables& splineTables() { return Spline; }
+    lin::Characteristics& characteristics() { return Characteristic; }
     platform::OperatorDialogs& dialogs() { return dialogs_; }
     FocusExitFilter& exitHandlers() { return *exitFilter_; }
 
@@ -83,6 +86,10 @@ public:
     // --- Configuration read and write ---
     void PrecistClick();
     void PoslatClick();
+    // The write's range blocks, from the range ends and the range texts.
+    void zadHodPuvodni();
+    // The console's record of the configuration in six frames; stops at the first failure.
+    void ZapisKonfigurace();
 
     // --- Configuration text file ---
     void UlosoubClick();
@@ -149,6 +156,7 @@ public:
     ConfigurationValues Config;
     NoteState Note;
     LimitComparatorState Comparators;
+    ConfigurationWriteState Write;
 
     // Brand of the build: BrandVL the maker's, BrandQK the branded firm's.
     uint8_t BrandVL = 0;

@@ -70,19 +70,10 @@ std::optional<long double> NumberOf(const std::string& text) {
     }
 }
 
-// One exchange; true when its reply was accepted.
-bool Exchange(link::TransducerLink& transducer, const char* command, link::Frame frame) {
-    transducer.PrepareCommand(command, frame.address, frame.length);
-    transducer.SendCommand();
-    return transducer.LinkError == 0;
-}
-
-bool Command(link::TransducerLink& transducer, const char* command) { return Exchange(transducer, command, {0, 0}); }
-
-bool WriteReal(link::TransducerLink& transducer, link::Frame frame, float value) {
+bool WriteReal(link::LinkChannel& transducer, link::Frame frame, float value) {
     link::DeviceFloatCodec codec;
     codec.PutSingle(transducer.TxData, 1, value);
-    return Exchange(transducer, "WriteEEPROM", frame);
+    return link::WriteBlock(transducer, frame);
 }
 
 uint8_t ReplyByte(const link::TransducerLink& transducer, uint16_t offset) {
@@ -260,7 +251,7 @@ private:
     }
 
     bool checkTransducerType() {
-        if (!Exchange(t_, "ReadEEPROM", ee::TransducerTypeIdRead)) return false;
+        if (!link::ReadBlock(t_, ee::TransducerTypeIdRead)) return false;
         if (!IsKr3Transducer(ReplyByte(t_, 0), ReplyByte(t_, 1))) {
             refuse(kNotKr3Message);
             return false;
@@ -269,7 +260,7 @@ private:
     }
 
     bool readFirmware() {
-        if (!Exchange(t_, "ReadEEPROM", ee::FirmwareNumberRead)) return false;
+        if (!link::ReadBlock(t_, ee::FirmwareNumberRead)) return false;
         w_.Label14->setText(QString::fromStdString(WriteFirmwareText(ReplyByte(t_, 1))));
         return true;
     }
@@ -334,7 +325,7 @@ private:
     void transfer() {
         w_.Prenos->setValue(0);
         link::SetDefaultImage(state_.image, w_.Config.InputRangeCode);
-        if (!Command(t_, "Stop")) return;
+        if (!link::SendPlainCommand(t_, "Stop")) return;
         if (!writeOutputScaling()) return;
         if (!WriteReal(t_, ee::DampingTimeTransfer, plan_.dampingTime)) return;
         w_.Prenos->setValue(kAfterDamping);
@@ -352,10 +343,10 @@ private:
         w_.Prenos->setValue(kAfterRecord);
         w_.Note.NoteProgressShown = 0;
         w_.Prenos->setValue(kAfterNoteFlag);
-        if (!Command(t_, "Reset")) return;
+        if (!link::SendPlainCommand(t_, "Reset")) return;
         w_.Prenos->setValue(kAfterReset);
         // The transducer runs again whatever this answer says.
-        Command(t_, "Continue");
+        link::SendPlainCommand(t_, "Continue");
         w_.Prenos->setValue(kWriteComplete);
     }
 
@@ -365,7 +356,7 @@ private:
         if (t_.LinkError != 0) {
             // The constants read give no scaling, and nothing has been written
             // yet: the transducer goes on with its old configuration.
-            if (watch.refused && Command(t_, "Reset")) Command(t_, "Continue");
+            if (watch.refused && link::SendPlainCommand(t_, "Reset")) link::SendPlainCommand(t_, "Continue");
             return false;
         }
         link::WriteOutputScaling(t_, state_.calibration, plan_.rangeStart, plan_.rangeEnd);
@@ -450,11 +441,9 @@ void TForm1::ZapisKonfigurace() {
     if (!Form2) return;
     link::TransducerLink& transducer = *Form2;
     for (int k = 0; k < kConfigurationRecordFrameCount; ++k) {
-        if (k > 0 && transducer.LinkError != 0) return;
         FillConfigurationRecordFrame(Write.record, k, transducer.TxData);
-        const link::Frame frame = ConfigurationRecordFrames[static_cast<size_t>(k)];
-        transducer.PrepareCommand("WriteEEPROM", frame.address, frame.length);
-        transducer.SendCommand();
+        // A frame after a failed one would land in a transducer whose state we no longer know.
+        if (!link::WriteBlock(transducer, ConfigurationRecordFrames[static_cast<size_t>(k)])) return;
     }
 }
 

@@ -13,21 +13,6 @@ void TForm1::PoslatClick() {}
 void TForm1::UlosoubClick() {}
 void TForm1::ctisoubClick() {}
 
-// Measurement and two-point calibration
-void TForm1::ButMeasClick() {}
-void TForm1::ButMeasLowCalClick() {}
-void TForm1::ButMeasHighCalClick() {}
-void TForm1::ButAcountClick() {}
-void TForm1::Button1Click() {}
-void TForm1::EdCalLowExit() {}
-void TForm1::EdCalHighExit() {}
-void TForm1::EdMeasLowValExit() {}
-void TForm1::EdMeasHighValExit() {}
-void TForm1::EdLowLimExit() {}
-void TForm1::EdHighLimExit() {}
-void TForm1::EdLowLimVExit() {}
-void TForm1::EdHighLimVExit() {}
-
 // Limit comparators
 void TForm1::EMezsep1Exit() {}
 void TForm1::EMezroz1Exit() {}

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "configuration_console/calibration_state.h"
 #include "linearization/characteristics.h"
 #include "linearization/spline_backup.h"
 #include "linearization/spline_tables.h"
@@ -164,6 +165,9 @@ public:
     uint8_t NoteProgressShown = 0;
     long double InverseTarget = 0;
     long double InverseResult = 0;
+
+    // --- Two-point calibration (measurement.cpp) ---
+    CalibrationState Calibration;
 
     // --- State of the window's unit ---
     // The allowed interval of both range ends; the entry checks use and change it.

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "configuration_console/calibration_state.h"
@@ -38,7 +39,10 @@ enum class CalibrationField { None, EdCalLow, EdMeasLowVal, EdLowLim, EdLowLimV,
 struct CalibrationRefusal {
     const char* message;
     CalibrationField focus;
-    bool operator==(const CalibrationRefusal&) const = default;
+    // By text: the same message may sit at different addresses in different units.
+    bool operator==(const CalibrationRefusal& other) const {
+        return std::string_view(message) == other.message && focus == other.focus;
+    }
 };
 
 // A range in volts, narrowed to single: the texts the calibration writes.

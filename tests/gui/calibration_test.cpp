@@ -90,6 +90,42 @@ protected:
     QLineEdit* boxField = nullptr;
 };
 
+// --- Parse handlers ---
+
+// Each field, left by the operator, sets its own value and no other; a "."
+// typed in a "," locale is rewritten first.
+TEST_F(Calibration, EachFieldSetsItsOwnValue) {
+    using Value = long double console::CalibrationState::*;
+    struct Binding {
+        Field field;
+        Value value;
+    };
+    const Binding bindings[] = {
+        {&TForm1::EdCalLow, &console::CalibrationState::CalLow},
+        {&TForm1::EdCalHigh, &console::CalibrationState::CalHigh},
+        {&TForm1::EdMeasLowVal, &console::CalibrationState::MeasLow},
+        {&TForm1::EdMeasHighVal, &console::CalibrationState::MeasHigh},
+        {&TForm1::EdLowLim, &console::CalibrationState::LimLow},
+        {&TForm1::EdHighLim, &console::CalibrationState::LimHigh},
+        {&TForm1::EdLowLimV, &console::CalibrationState::LimLowV},
+        {&TForm1::EdHighLimV, &console::CalibrationState::LimHighV},
+    };
+    for (const char separator : {'.', ','}) {
+        platform::SetDecimalSeparator(separator);
+        for (const Binding& b : bindings) {
+            SCOPED_TRACE((w().*b.field)->objectName().toStdString() + " in '" + separator + "'");
+            // Empty fields take nothing, wherever the last Tab left the focus.
+            for (const Binding& other : bindings) (w().*other.field)->clear();
+            w().Calibration = {};
+            typeAndLeave(w().*b.field, QStringLiteral("1.5"));
+            EXPECT_EQ(text(b.field), separator == '.' ? QStringLiteral("1.5") : QStringLiteral("1,5"));
+            for (const Binding& other : bindings)
+                EXPECT_EQ(w().Calibration.*other.value, &other == &b ? 1.5L : 0.0L);
+        }
+    }
+    EXPECT_EQ(messages(), Messages{});
+}
+
 // --- Range conversion ---
 
 struct ConversionRow {

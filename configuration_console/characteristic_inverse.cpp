@@ -8,17 +8,21 @@ namespace kr3::console {
 namespace {
 
 // Search intervals in °C, CurveType 0..12: thermocouples N, K, T, J, E, R, S,
-// B, L, then Pt100, Pt1000, Ni100, Ni1000.
+// B, L, then Pt100, Pt1000, Ni100, Ni1000. A search can only find what lies
+// inside its interval, so each starts no higher than the lowest range the
+// spline fit accepts for that sensor: a range written down to -200 °C must
+// read back as -200, not as the interval's end. Every characteristic rises
+// over its whole interval, which the bisection relies on.
 constexpr std::array<InverseInterval, 13> kInverseBounds{{
-    {-50, 1370},
-    {-50, 1370},
-    {-50, 400},
-    {-50, 1200},
-    {-50, 1000},
+    {-270, 1370},
+    {-200, 1370},
+    {-200, 400},
+    {-100, 1200},
+    {-200, 1000},
     {0, 1760},
     {0, 1760},
     {100, 1820},
-    {-50, 900},
+    {-200, 900},
     {-200, 850},
     {-200, 850},
     {-70, 250},

@@ -6,9 +6,6 @@
 
 namespace kr3::console {
 
-// Configuration read and write
-void TForm1::PoslatClick() {}
-
 // Configuration text file
 void TForm1::UlosoubClick() {}
 void TForm1::ctisoubClick() {}

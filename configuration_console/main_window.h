@@ -11,6 +11,7 @@
 #include <string>
 
 #include "configuration_console/calibration_state.h"
+#include "configuration_console/configuration_write.h"
 #include "linearization/characteristics.h"
 #include "linearization/spline_backup.h"
 #include "linearization/spline_tables.h"
@@ -55,6 +56,8 @@ public:
     lin::TForm4* Form4 = nullptr;
 
     lin::LinearizationWorkArea& workArea() { return Lin; }
+    lin::SplineTables& splineTables() { return Spline; }
+    lin::Characteristics& characteristics() { return Characteristic; }
     platform::OperatorDialogs& dialogs() { return dialogs_; }
     FocusExitFilter& exitHandlers() { return *exitFilter_; }
 
@@ -82,6 +85,10 @@ public:
     // --- Configuration read and write ---
     void PrecistClick();
     void PoslatClick();
+    // The write's range blocks, from the range ends and the range texts.
+    void zadHodPuvodni();
+    // The console's record of the configuration in six frames; stops at the first failure.
+    void ZapisKonfigurace();
 
     // --- Configuration text file ---
     void UlosoubClick();
@@ -168,6 +175,9 @@ public:
 
     // --- Two-point calibration (measurement.cpp) ---
     CalibrationState Calibration;
+
+    // --- Configuration write (configuration_write.cpp) ---
+    ConfigurationWriteState Write;
 
     // --- State of the window's unit ---
     // The allowed interval of both range ends; the entry checks use and change it.

@@ -10,6 +10,10 @@
 #include <system_error>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "linearization/file_access.h"
 
 namespace kr3::lin {
@@ -172,32 +176,131 @@ BackupReading ReadSplineBackup(const std::string& fileName) {
     return reading;
 }
 
+namespace {
+
+// Names are UTF-8 on every system.
+std::filesystem::path pathOf(const std::string& name) {
+    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(name.c_str())));
+}
+
+// Where the new file is put together before it takes the old one's place.
+std::string temporaryNameFor(const std::string& fileName) { return fileName + ".tmp"; }
+
+int writeRecords(std::FILE* f, const SplineBackupContent& content) {
+    std::vector<long double> values{0.0L, content.IntervalCount};
+    values.reserve(kBackupRecordCount);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kSplineIntervals); ++i) {
+        values.insert(values.end(), {content.Knots[i], content.D[i], content.C[i], content.B[i], content.A[i]});
+    }
+    values.insert(values.end(), {content.Knots[kSplineIntervals], content.RangeLow, content.RangeHigh});
+    for (long double v : values) {
+        const ExtendedRecord r = EncodeExtendedRecord(v);
+        errno = 0;
+        if (std::fwrite(r.data(), 1, r.size(), f) != r.size()) return errno != 0 ? errno : EIO;
+    }
+    errno = 0;
+    if (std::fflush(f) != 0) return errno != 0 ? errno : EIO;
+#ifndef _WIN32
+    // On the disk before the rename, so that a power cut cannot leave an empty
+    // file under the old name.
+    if (::fsync(::fileno(f)) != 0) return errno != 0 ? errno : EIO;
+#endif
+    return 0;
+}
+
+// A folder, a pipe or a device under the name is refused as the readers refuse
+// it, rather than replaced by a plain file.
+int refusalOfTarget(const std::string& fileName) {
+    std::error_code error;
+    const auto status = std::filesystem::status(pathOf(fileName), error);
+    if (error || !std::filesystem::exists(status)) return 0;
+    if (std::filesystem::is_directory(status)) return EISDIR;
+    if (!std::filesystem::is_regular_file(status)) return ENXIO;
+    return 0;
+}
+
+}  // namespace
+
 int WriteSplineBackup(const std::string& fileName, const SplineBackupContent& content) {
 #ifndef _WIN32
     // The default place is a folder of the program's own that a fresh account
     // does not have yet; a failure shows up at the open below.
     std::error_code ignored;
-    const auto parent = std::filesystem::path(fileName).parent_path();
+    const auto parent = pathOf(fileName).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
 #endif
+    if (const int refusal = refusalOfTarget(fileName)) return refusal;
+    // The old file stays in place until the new one is complete: a full disk or
+    // a pulled medium costs the new spline, never the last good one.
+    const std::string temporary = temporaryNameFor(fileName);
     int errorNumber = 0;
-    FileHandle file = OpenFile(fileName, "wb", errorNumber);
+    FileHandle file = OpenFile(temporary, "wb", errorNumber);
     if (!file) return errorNumber;
-
-    std::vector<long double> values{0.0L, content.IntervalCount};
-    for (std::size_t i = 0; i < static_cast<std::size_t>(kSplineIntervals); ++i) {
-        values.insert(values.end(), {content.Knots[i], content.D[i], content.C[i], content.B[i], content.A[i]});
-    }
-    values.insert(values.end(), {content.Knots[kSplineIntervals], content.RangeLow, content.RangeHigh});
-
-    for (long double v : values) {
-        const ExtendedRecord r = EncodeExtendedRecord(v);
-        errno = 0;
-        if (std::fwrite(r.data(), 1, r.size(), file.get()) != r.size()) return errno != 0 ? errno : EIO;
-    }
+    errorNumber = writeRecords(file.get(), content);
     errno = 0;
-    if (std::fclose(file.release()) != 0) return errno != 0 ? errno : EIO;
-    return 0;
+    if (std::fclose(file.release()) != 0 && errorNumber == 0) errorNumber = errno != 0 ? errno : EIO;
+    std::error_code error;
+    if (errorNumber == 0) {
+        std::filesystem::rename(pathOf(temporary), pathOf(fileName), error);
+        if (error) errorNumber = error.value() != 0 ? error.value() : EIO;
+    }
+    if (errorNumber != 0) std::filesystem::remove(pathOf(temporary), error);
+    return errorNumber;
+}
+
+bool IsBackupCurveType(int32_t curveType) { return curveType == 13 || curveType == 14; }
+
+bool CreateSplineBackup(LinearizationWorkArea& work, const SplineTables& tables, platform::OperatorDialogs& dialogs,
+                        const std::string& fileName) {
+    SplineBackupContent content;
+    content.IntervalCount = tables.Fit.FitIntervalCount;
+    content.Knots = tables.SplineKnots;
+    content.A = tables.SplineA;
+    content.B = tables.SplineB;
+    content.C = tables.SplineC;
+    content.D = tables.SplineD;
+    content.RangeLow = work.BackupRangeLow;
+    content.RangeHigh = work.BackupRangeHigh;
+    if (WriteSplineBackup(fileName, content) != 0) {
+        work.FileOk = 0;
+        work.BackupFileOpen = 0;
+        dialogs.showMessage("Chyba pri zakladani souboru");
+        dialogs.showMessage("Chyba pri zakladani " + fileName + " stiskni ENTER");
+        return false;
+    }
+    work.FileOk = 1;
+    work.BackupFileOpen = 1;
+    work.BackupIntervalCount = content.IntervalCount;
+    return true;
+}
+
+bool LoadSplineBackup(LinearizationWorkArea& work, SplineTables& tables, platform::OperatorDialogs& dialogs,
+                      const std::string& fileName, bool reportFailure) {
+    if (!IsBackupCurveType(work.FitCurveType)) return false;
+    const BackupReading reading = ReadSplineBackup(fileName);
+    if (reading.status != BackupReadStatus::Ok) {
+        work.FileOk = 0;
+        work.BackupFileOpen = 0;
+        if (reportFailure) {
+            const bool opened = reading.status != BackupReadStatus::CannotOpen;
+            dialogs.showMessage(opened ? "Chyba pri cteni souboru" : "Chyba pri otevirani souboru");
+            dialogs.showMessage((opened ? "Chyba pri cteni " : "Chyba pri otevirani ") + fileName + " stiskni ENTER");
+        }
+        return false;
+    }
+    const SplineBackupContent& c = reading.content;
+    work.FileOk = 1;
+    work.BackupFileOpen = 1;
+    work.BackupIntervalCount = c.IntervalCount;
+    tables.SplineIntervalCount = kSplineIntervals;
+    tables.SplineKnots = c.Knots;
+    tables.SplineA = c.A;
+    tables.SplineB = c.B;
+    tables.SplineC = c.C;
+    tables.SplineD = c.D;
+    work.BackupRangeLow = c.RangeLow;
+    work.BackupRangeHigh = c.RangeHigh;
+    return true;
 }
 
 }  // namespace kr3::lin

@@ -17,6 +17,8 @@
 #include <string>
 
 #include "linearization/spline_tables.h"
+#include "linearization/work_area.h"
+#include "platform/operator_dialogs.h"
 #include "platform/settings_store.h"
 
 namespace kr3::lin {
@@ -65,8 +67,29 @@ struct BackupReading {
 // damaged file leaves the caller's tables as they were.
 BackupReading ReadSplineBackup(const std::string& fileName);
 
-// Creates or replaces the file with the layout above for 20 intervals.
+// Creates or replaces the file with the layout above for 20 intervals. The
+// records go to "<name>.tmp" in the same folder, which is renamed over the old
+// file only once complete, so a failed write leaves the earlier file as it was.
 // Returns 0, or the system's error number when the file cannot be written.
 int WriteSplineBackup(const std::string& fileName, const SplineBackupContent& content);
+
+// The curve types whose fit keeps its spline in the backup file.
+bool IsBackupCurveType(int32_t curveType);
+
+// Writes the fit's knots and coefficients with the fit's interval count and the
+// backup range of the work area. On failure: "Chyba pri zakladani souboru" and
+// "Chyba pri zakladani <name> stiskni ENTER", FileOk and BackupFileOpen 0.
+bool CreateSplineBackup(LinearizationWorkArea& work, const SplineTables& tables, platform::OperatorDialogs& dialogs,
+                        const std::string& fileName);
+
+// For FitCurveType 13 and 14 only: reads the file into SplineKnots and
+// SplineA..SplineD and sets SplineIntervalCount to 20. A file that cannot be
+// opened gives "Chyba pri otevirani souboru" and "Chyba pri otevirani <name>
+// stiskni ENTER", one that is short, damaged or of another interval count
+// "Chyba pri cteni souboru" and "Chyba pri cteni <name> stiskni ENTER" (both
+// only with reportFailure); either way the tables stay as they were and false
+// is returned.
+bool LoadSplineBackup(LinearizationWorkArea& work, SplineTables& tables, platform::OperatorDialogs& dialogs,
+                      const std::string& fileName, bool reportFailure = true);
 
 }  // namespace kr3::lin

@@ -182,10 +182,14 @@ void TransducerLink::RunExchange(FrameBuffer& frame, uint8_t count) {
         if (ReplyComplete == 1 || attempt >= timings_.attempts) break;
     }
 
-    if (timedOutMark)
+    if (timedOutMark) {
         dialogs_.showMessage(kNoReplyText);
-    else
+    } else {
         ui_.setTransferPosition(100);
+        // Only the check byte can refuse a reply that came complete; the port
+        // stays open while the message shows, as for a missing reply.
+        if (exchangeError_ == 1) dialogs_.showMessage(kRejectedReplyText);
+    }
 
     port_.close();
     PortOpen = 0;

@@ -45,6 +45,9 @@ struct LinkTimings {
 inline constexpr const char* kCannotOpenPortText = "Není možno inicializovat COM";
 inline constexpr const char* kCannotSendText = "Chyba na portu PC, nelze poslat data pres port !";
 inline constexpr const char* kNoReplyText = "Nepřišla odpověď od převodníku !";
+// A reply that came complete but failed its check byte: it is not asked for
+// again, and without a word the operator would see a sequence stop for nothing.
+inline constexpr const char* kRejectedReplyText = "Chybná odpověď od převodníku !";
 
 // The port, settings, dialogs and UI given to the constructor must outlive the link.
 class TransducerLink : public QObject {

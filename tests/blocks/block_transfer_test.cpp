@@ -175,7 +175,7 @@ TEST_F(OutputScalingTransfer, AFailedReadLeavesEveryValueAsItWas) {
     StoreCalibration(1000, 17000, 4, 20);
     const link::OutputCalibration before{1, 2, 3, 4, 5, 6};
     for (const FailedRead& c : {FailedRead{"no reply", sim::Fault::NoReply, {kNoReply}},
-                                FailedRead{"wrong check byte", sim::Fault::WrongCheckByte, {}}}) {
+                                FailedRead{"wrong check byte", sim::Fault::WrongCheckByte, {link::kRejectedReplyText}}}) {
         SCOPED_TRACE(c.name);
         rig.dialogs.clear();
         calibration = before;

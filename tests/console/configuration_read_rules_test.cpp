@@ -57,12 +57,38 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{3, 761}, RoundTrip{4, 0}, RoundTrip{5, 629}, RoundTrip{5, 1064.25},
                       RoundTrip{5, 1700}, RoundTrip{6, 200}, RoundTrip{7, 1820}, RoundTrip{7, 600},
                       RoundTrip{8, 100}, RoundTrip{9, -200}, RoundTrip{9, 0}, RoundTrip{9, 850},
-                      RoundTrip{10, 123.456L}, RoundTrip{11, 250}, RoundTrip{12, -70}));
+                      RoundTrip{10, 123.456L}, RoundTrip{11, 250}, RoundTrip{12, -70},
+                      // Ranges that start below -50 °C, down to the lowest the spline fit accepts.
+                      RoundTrip{1, -100}, RoundTrip{1, -200}, RoundTrip{0, -200}, RoundTrip{0, -270},
+                      RoundTrip{2, -200}, RoundTrip{3, -100}, RoundTrip{4, -200}, RoundTrip{8, -200},
+                      RoundTrip{8, -120.5L}));
+
+// Every range the spline fit accepts must be found again by the read: each
+// search starts at or below the sensor's lower limit. Where that start was
+// lowered (N, K, T, J, E, L), the characteristic must still rise over the
+// whole interval, or the bisection would home in on the wrong side.
+TEST(InverseBounds, CoverTheSplinesRangeAndRiseThroughout) {
+    for (int curve = 0; curve <= 12; ++curve) {
+        ASSERT_TRUE(InverseBounds(curve) && lin::SensorRangeLimits(curve)) << curve;
+        EXPECT_LE(InverseBounds(curve)->low, lin::SensorRangeLimits(curve)->Low) << curve;
+    }
+    for (int curve : {0, 1, 2, 3, 4, 8}) {
+        const InverseInterval bounds = *InverseBounds(curve);
+        constexpr int kSteps = 100000;
+        long double previous = *lin::SensorValue(curve, bounds.low);
+        for (int i = 1; i <= kSteps; ++i) {
+            const long double x = bounds.low + (bounds.high - bounds.low) * i / kSteps;
+            const long double value = *lin::SensorValue(curve, x);
+            ASSERT_GT(value, previous) << "curve " << curve << " at " << static_cast<double>(x);
+            previous = value;
+        }
+    }
+}
 
 TEST(InverseBounds, TheTableAndTheCodesWithoutASearchInterval) {
     const std::vector<std::pair<int, InverseInterval>> rows{
-        {0, {-50, 1370}}, {1, {-50, 1370}}, {2, {-50, 400}}, {3, {-50, 1200}}, {4, {-50, 1000}},
-        {5, {0, 1760}},   {6, {0, 1760}},   {7, {100, 1820}}, {8, {-50, 900}}, {9, {-200, 850}},
+        {0, {-270, 1370}}, {1, {-200, 1370}}, {2, {-200, 400}}, {3, {-100, 1200}}, {4, {-200, 1000}},
+        {5, {0, 1760}},   {6, {0, 1760}},   {7, {100, 1820}}, {8, {-200, 900}}, {9, {-200, 850}},
         {10, {-200, 850}}, {11, {-70, 250}}, {12, {-70, 250}}};
     for (const auto& [curve, bounds] : rows) {
         ASSERT_TRUE(InverseBounds(curve)) << curve;

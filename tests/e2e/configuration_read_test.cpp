@@ -232,6 +232,19 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(w.workArea().FitMode, 1);
                       EXPECT_FALSE(w.workArea().SwapAxes);
                   }},
+        // A range that starts below -50 °C reads back as stored, so that the next
+        // write keeps it (the search used to start at -50 and gave -50 … 500).
+        ImageCase{"ThermocoupleKFromMinus100",
+                  [](ConsoleOnSimulator& rig) {
+                      rig.sim.setEeprom(424, {0x3A, 16, 1, 2});
+                      rig.setFloat(340, Sensor(1, 500));
+                      rig.setFloat(344, Sensor(1, -100));
+                  },
+                  {"-100", "500", "linearizováno", "nadproud", "2.0", "4", "V", "V", kBaseNote}, false,
+                  [](console::TForm1& w) {
+                      EXPECT_EQ(w.RangeStart, -100);
+                      EXPECT_EQ(w.RangeEnd, 500);
+                  }},
         // A range written for 100 °C reads back as 100 (a stop test on characteristic values would give 99.759).
         ImageCase{"ThermocoupleKAt100",
                   [](ConsoleOnSimulator& rig) {
@@ -366,13 +379,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NoteExchange", [](ConsoleOnSimulator& rig) { rig.dropRepliesTo(542); },
                     ReadSequenceFailingAt(10), {0, 12, 25, 38, 50, 62, 75, 88}, {kNoReply},
                     With(kBaseShown, [](Shown& s) { s.note = kOldNote; })},
-        // A reply rejected at its check byte fails silently and is not repeated.
+        // A reply rejected at its check byte is not repeated: one message and the read stops.
         FailureCase{"DampingReplyRejected",
                     [](ConsoleOnSimulator& rig) {
                         rig.sim.injectFaultWhen([](const sim::Exchange& e) { return e.address == 363; },
                                                 sim::Fault::WrongCheckByte);
                     },
-                    ReadSequenceFailingAt(3, false, 1), {0, 12, 25}, {},
+                    ReadSequenceFailingAt(3, false, 1), {0, 12, 25}, {link::kRejectedReplyText},
                     {"", "", "", "nadproud", "", "4", kOldUnit, kOldUnit, kOldNote}}),
     [](const auto& info) { return std::string(info.param.label); });
 

@@ -78,7 +78,7 @@ struct FaultCase {
     Fault fault;          // applied to the first request
     size_t sends;         // requests the simulator saw
     uint8_t linkError;
-    bool noReplyMessage;
+    std::vector<std::string> messages;
 };
 
 class LinkEndToEndFaults : public LinkEndToEnd, public ::testing::WithParamInterface<FaultCase> {};
@@ -89,7 +89,7 @@ TEST_P(LinkEndToEndFaults, Outcome) {
     ReadFirmware();
     EXPECT_EQ(link.LinkError, c.linkError);
     EXPECT_EQ(sends(), c.sends);
-    EXPECT_EQ(rig.dialogs.messages(), c.noReplyMessage ? std::vector<std::string>{kNoReply} : std::vector<std::string>{});
+    EXPECT_EQ(rig.dialogs.messages(), c.messages);
     if (c.linkError == 0) {
         EXPECT_EQ(link.RxData[3], 0x04);
         EXPECT_EQ(link.RxData[4], 0x02);
@@ -100,14 +100,14 @@ TEST_P(LinkEndToEndFaults, Outcome) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, LinkEndToEndFaults,
     ::testing::Values(
-        // A check byte that does not match: one send, no message.
-        FaultCase{"wrong_check_byte", Fault::WrongCheckByte, 1, 1, false},
-        FaultCase{"split_into_single_bytes", Fault::SplitBytes, 1, 0, false},
+        // A check byte that does not match: one send, and the operator is told.
+        FaultCase{"wrong_check_byte", Fault::WrongCheckByte, 1, 1, {link::kRejectedReplyText}},
+        FaultCase{"split_into_single_bytes", Fault::SplitBytes, 1, 0, {}},
         // A reply from another address is waited out; the next attempt is answered.
-        FaultCase{"foreign_address_then_good", Fault::ForeignAddress, 2, 0, false},
-        FaultCase{"wrong_delimiter_then_good", Fault::WrongDelimiter, 2, 0, false},
-        FaultCase{"garbage_before_then_good", Fault::GarbageBefore, 2, 0, false},
-        FaultCase{"one_reply_missing", Fault::NoReply, 2, 0, false}),
+        FaultCase{"foreign_address_then_good", Fault::ForeignAddress, 2, 0, {}},
+        FaultCase{"wrong_delimiter_then_good", Fault::WrongDelimiter, 2, 0, {}},
+        FaultCase{"garbage_before_then_good", Fault::GarbageBefore, 2, 0, {}},
+        FaultCase{"one_reply_missing", Fault::NoReply, 2, 0, {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(LinkEndToEnd, NoReplyThreeSendsOneMessage) {

@@ -152,6 +152,19 @@ TEST_F(UserNote, FailureOnTheSecondWritePiece) {
     EXPECT_TRUE(w.Uloz_Pozn->isEnabled());
 }
 
+// The second piece's reply fails its check byte: not asked for again, the
+// third piece is not sent, and the operator learns why the write stopped.
+TEST_F(UserNote, ARejectedReplyStopsTheWriteWithAMessage) {
+    rig.sim.injectFaultWhen([](const sim::Exchange& e) { return e.address == 532; }, sim::Fault::WrongCheckByte);
+    w.EditUzPozn->setText(QStringLiteral("Nová poznámka, která je dost dlouhá na tři kusy."));
+    Press(w.Uloz_Pozn);
+    EXPECT_EQ(rig.wire(), (std::vector<Wire>{Write(512, 20), Write(532, 20)}));
+    EXPECT_EQ(rig.sim.eeprom(552, 20), std::vector<uint8_t>(20, '#'));
+    EXPECT_EQ(rig.progress, (std::vector<int>{0, 33}));
+    EXPECT_EQ(rig.dialogs().messages(), std::vector<std::string>{link::kRejectedReplyText});
+    EXPECT_TRUE(w.Uloz_Pozn->isEnabled());
+}
+
 TEST_F(UserNote, FailureOnTheThirdReadPieceKeepsTheField) {
     rig.dropRepliesTo(542);
     w.EditUzPozn->setText(QStringLiteral("beze změny"));

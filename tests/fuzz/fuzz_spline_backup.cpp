@@ -1,7 +1,7 @@
 // Arbitrary bytes as the spline backup file: the reader must refuse every file
 // that is not 105 finite records with the count 20 and hand over a complete
-// spline otherwise; curve type 13 must evaluate whatever the file holds
-// without touching the tables of a refused file.
+// spline otherwise; the fit's reload (LoadSplineBackup) and curve type 13 must
+// take whatever the file holds without touching the tables of a refused file.
 
 #include <cmath>
 #include <cstddef>
@@ -47,18 +47,51 @@ void CheckReading(const BackupReading& r, std::size_t size) {
         for (long double v : *t) Check(std::isfinite(v));
 }
 
-// A well-formed file of 20 rising pieces, so that damaged copies of it (cut at
-// any length, records overwritten) are reached without a seed corpus.
+// A well-formed file of 20 rising pieces as the fit's writer lays it out, so
+// that damaged copies of it (cut at any length, records overwritten) are
+// reached without a seed corpus.
 std::vector<uint8_t> WellFormedFile() {
-    std::vector<long double> values{0.0L, kSplineIntervals};
-    for (int i = 0; i < kSplineIntervals; ++i) values.insert(values.end(), {0.5L * i, 0.001L * i, 0.01L, 1.0L, 0.5L * i});
-    values.insert(values.end(), {10.0L, -2.0L, 12.0L});
-    std::vector<uint8_t> bytes;
-    for (long double v : values) {
-        const ExtendedRecord r = EncodeExtendedRecord(v);
-        bytes.insert(bytes.end(), r.begin(), r.end());
+    SplineBackupContent content;
+    content.IntervalCount = kSplineIntervals;
+    for (int i = 0; i <= kSplineIntervals; ++i) content.Knots[i] = 0.5L * i;
+    for (int i = 0; i < kSplineIntervals; ++i) {
+        content.A[i] = 0.5L * i;
+        content.B[i] = 1.0L;
+        content.C[i] = 0.01L;
+        content.D[i] = 0.001L * i;
     }
+    content.RangeLow = -2.0L;
+    content.RangeHigh = 12.0L;
+    const kr3::fuzz::InputFile file;
+    const std::string& name = file.write(nullptr, 0);
+    Check(WriteSplineBackup(name, content) == 0);
+    std::vector<uint8_t> bytes(kFullSize + 1);
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    Check(f != nullptr);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+    Check(bytes.size() == kFullSize);
     return bytes;
+}
+
+// The fit's reload into SplineKnots and SplineA..SplineD.
+void CheckFitReload(const std::string& name, const BackupReading& reading) {
+    LinearizationWorkArea work;
+    work.FitCurveType = kBackupSplineCurve;
+    SplineTables spline;
+    spline.SplineKnots.fill(5);
+    spline.SplineD.fill(6);
+    SilentDialogs dialogs;
+    const bool loaded = LoadSplineBackup(work, spline, dialogs, name);
+    Check(loaded == (reading.status == BackupReadStatus::Ok));
+    if (loaded) {
+        Check(dialogs.messages == 0 && work.FileOk == 1 && spline.SplineIntervalCount == kSplineIntervals);
+        Check(spline.SplineKnots == reading.content.Knots && spline.SplineD == reading.content.D);
+        Check(work.BackupRangeLow == reading.content.RangeLow);
+    } else {
+        Check(dialogs.messages == 2 && work.FileOk == 0 && work.BackupFileOpen == 0);
+        Check(spline.SplineKnots[20] == 5 && spline.SplineD[0] == 6 && spline.SplineIntervalCount == 0);
+    }
 }
 
 // Odd first byte: the input itself is the file. Even: the well-formed file,
@@ -84,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, std::size_t inputSiz
     const std::string& name = File().write(data, size);
     const BackupReading reading = ReadSplineBackup(name);
     CheckReading(reading, size);
+    CheckFitReload(name, reading);
 
     // Curve type 13 over the same file, at an argument taken from the input.
     LinearizationWorkArea work;

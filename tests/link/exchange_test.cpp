@@ -163,21 +163,42 @@ TEST_F(Exchange, FirstAttemptTimesOutSecondIsAnswered) {
     EXPECT_EQ(lastTransfer(), 100);
 }
 
-TEST_F(Exchange, WrongCheckByteEndsTheExchangeWithoutMessage) {
+// A single attempt, as for any reply refused at its check byte, but the
+// operator is told why the sequence stops.
+TEST_F(Exchange, WrongCheckByteEndsTheExchangeWithItsOwnMessage) {
     Bytes bad = kFirmwareReply;
     bad.back() ^= 0x5A;
     port.scriptReply(bad);
     port.scriptReply(kFirmwareReply);  // must never be asked for
+    bool openDuringMessage = false;
+    dialogs.onDialog = [&](const platform::ScriptedDialogs::Event&) { openDuringMessage = port.isOpen(); };
     ReadFirmware();
     EXPECT_EQ(link.LinkError, 1);
     EXPECT_EQ(link.ReplyComplete, 1);
     EXPECT_EQ(port.sendCount(), 1);
-    EXPECT_TRUE(dialogs.messages().empty());
+    EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kRejectedReplyText});
+    EXPECT_TRUE(openDuringMessage);
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(link.PortOpen, 0);
     EXPECT_EQ(pauses, kOneAttempt);
     EXPECT_EQ(link.RxData[3], 0x04);  // the rejected reply's data are stored
     EXPECT_EQ(lastTransfer(), 100);
+}
+
+// A time-out before the rejected reply is not reported on its own: one message,
+// the one that says what ended the exchange.
+TEST_F(Exchange, WrongCheckByteAfterATimeOutShowsOnlyTheRejection) {
+    Bytes bad = kFirmwareReply;
+    bad.back() ^= 0x01;
+    port.scriptSilence();
+    port.scriptReply(bad);
+    port.scriptReply(kFirmwareReply);  // must never be asked for
+    ReadFirmware();
+    EXPECT_EQ(link.LinkError, 1);
+    EXPECT_EQ(port.sendCount(), 2);
+    EXPECT_EQ(pauses, (std::vector<int>{50, 1, 200, 1}));
+    EXPECT_EQ(dialogs.messages(), std::vector<std::string>{kRejectedReplyText});
+    EXPECT_FALSE(port.isOpen());
 }
 
 struct RejectedEarlyCase {

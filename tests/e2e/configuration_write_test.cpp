@@ -1,0 +1,396 @@
+// "Uložit vše do převodníku" on the simulated transducer: the real window, the
+// real link and serial port driver, the simulator on a pseudo-terminal.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "configuration_console/configuration_write_rules.h"
+#include "configuration_console/main_window.h"
+#include "e2e/console_on_simulator.h"
+#include "linearization/characteristics.h"
+#include "linearization/points_dialog.h"
+#include "platform/number_text.h"
+#include "transducer_link/default_image.h"
+#include "transducer_link/device_float.h"
+#include "transducer_link/output_scaling.h"
+
+namespace kr3::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const Wire kStop{"Stop", 0, 0};
+const Wire kReset{"Reset", 0, 0};
+const Wire kContinue{"Continue", 0, 0};
+const std::string kNoReply = link::kNoReplyText;
+const std::string kConfirm = console::kConfirmWriteQuestion;
+// A range in °C is checked against the input's span in volts all the same.
+const std::string kEndOutsideVolts = "Horní hodnota rozsahu musí být v intervalu -0.500 až 1.000 V";
+
+enum class LinData { None, Table };
+
+// The exchanges of a complete write, in order.
+std::vector<Wire> WriteSequence(LinData data = LinData::None) {
+    std::vector<Wire> wire{Read(268, 2), Read(262, 2), kStop,       Read(36, 16), Write(52, 16), Write(363, 4),
+                           Write(68, 4), Write(0, 12),  Write(12, 12), Write(24, 4), Write(28, 8),  Write(96, 4),
+                           Write(100, 12), Write(112, 4), Write(448, 8)};
+    if (data == LinData::Table) {
+        for (int k = 0; k < 20; ++k) wire.push_back(Write(static_cast<uint32_t>(608 + 20 * k), 20));
+        wire.push_back(Write(1008, 4));
+    }
+    for (const Wire& tail : {Write(606, 1), Write(113, 1), Write(32, 4), Write(400, 4), Write(339, 13), Write(416, 8),
+                             Write(354, 13), Write(424, 4), kReset, kContinue})
+        wire.push_back(tail);
+    return wire;
+}
+
+// The first `n` exchanges of `all`, then `attempts` sends of the next one.
+std::vector<Wire> FailingAt(const std::vector<Wire>& all, size_t n, int attempts = 3) {
+    std::vector<Wire> wire(all.begin(), all.begin() + static_cast<long>(n));
+    for (int i = 0; i < attempts; ++i) wire.push_back(all[n]);
+    return wire;
+}
+
+const std::vector<int> kUnlinearizedProgress{0, 4, 9, 26, 65, 83, 87, 91, 96, 100};
+const std::vector<int> kFromFileProgress{0, 4, 9, 26, 74, 83, 87, 91, 96, 100};
+const std::vector<int> kLinearizedProgress{0, 4, 9, 26, 57, 70, 83, 87, 91, 96, 100};
+
+Bytes Real(float value) {
+    const link::DeviceFloat d = link::EncodeDeviceFloat(value);
+    return {d.begin(), d.end()};
+}
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+float Sensor(int curve, long double celsius) { return static_cast<float>(*lin::SensorValue(curve, celsius)); }
+
+constexpr uint8_t kFirmware263 = 7;
+
+// A KR3 transducer with its output calibrated (F1 1000, F2 17000 at 4 and 20 mA).
+void Kr3Image(ConsoleOnSimulator& rig) {
+    rig.sim.setEeprom(262, {0x0C, kFirmware263});
+    rig.sim.setEeprom(268, {0x0D, 0xFB});
+    for (const auto& [address, value] : {std::pair{36, 1000.0f}, {40, 17000.0f}, {44, 4.0f}, {48, 20.0f}})
+        rig.setFloat(static_cast<uint16_t>(address), value);
+}
+
+// A transducer linearized for a sensor, as a read finds it: the range as the
+// spline over `splineType` stores it, °C when it equals the characteristic.
+void SensorImage(ConsoleOnSimulator& rig, uint8_t splineType, uint8_t characteristic) {
+    rig.sim.setEeprom(400, {0x11, 0x01, 0x19, 0x02});
+    rig.sim.setEeprom(408, {0xFB, splineType, characteristic, 0x00});
+    rig.setFloat(363, 1.0f);
+    rig.sim.setEeprom(424, {0xFB, splineType, characteristic, 0x02});
+    rig.setFloat(340, 100.0f);
+    rig.setFloat(344, 0.0f);
+    if (splineType != characteristic) {
+        rig.setFloat(340, Sensor(characteristic, 100));
+        rig.setFloat(344, Sensor(characteristic, 0));
+    }
+    rig.setFloat(28, 1.0f);
+    rig.setNote("");
+}
+
+struct Entries {
+    std::string linearizace, pocatek, konec, tlumeni = "2.5", chybProud = "nadproud";
+};
+
+class ConfigurationWrite : public ::testing::Test {
+public:
+    ConsoleOnSimulator rig;
+    console::TForm1& w = rig.form();
+    lin::LinearizationWorkArea& lin = w.workArea();
+    QTemporaryDir folder;
+    // Whether Poslat was enabled at each send.
+    std::vector<bool> poslatAtSends;
+
+    void SetUp() override {
+        rig.fixture->showMainWindow();
+        Kr3Image(rig);
+    }
+    void TearDown() override { platform::ResetDecimalSeparator(); }
+
+    void Enter(const Entries& e) {
+        w.Linearizace->setEditText(QString::fromStdString(e.linearizace));
+        w.Pocatek->setText(QString::fromStdString(e.pocatek));
+        w.Konec->setText(QString::fromStdString(e.konec));
+        w.Tlumeni->setText(QString::fromStdString(e.tlumeni));
+        w.ChybProud->setEditText(QString::fromStdString(e.chybProud));
+        // The operator leaves each field after typing: its check has run once
+        // before the press (the start's span check then knows the end).
+        w.PocatekExit();
+        w.KonecExit();
+        w.TlumeniExit();
+    }
+
+    // Chooses "ze souboru" with a point file of these lines, as the operator does.
+    void ChoosePointFile(const std::string& lines) {
+        const std::string path = folder.filePath("body.txt").toStdString();
+        std::ofstream(path, std::ios::binary) << lines;
+        rig.dialogs().answerFile(path);
+        w.Linearizace->setEditText(QStringLiteral("ze souboru"));
+        w.LinearizaceChange();
+        ASSERT_EQ(lin.FileOk, 1);
+    }
+
+    void PressRead() {
+        rig.clearRecords();
+        w.Precist->click();
+        ProcessEvents();
+    }
+
+    void PressWrite() {
+        rig.clearRecords();
+        if (!rig.onSend) rig.onSend = [this](int) { poslatAtSends.push_back(w.Poslat->isEnabled()); };
+        w.Poslat->click();
+        ProcessEvents();
+    }
+
+    std::vector<std::string> Messages() { return rig.dialogs().messages(); }
+
+    // The data of the last write to `address`.
+    Bytes Written(uint32_t address) {
+        Bytes data;
+        for (const sim::Exchange& e : rig.sim.exchanges())
+            if (e.name == "WriteEEPROM" && e.address == address) data = e.data;
+        return data;
+    }
+    std::vector<float> EepromReals(uint16_t address, int count) {
+        std::vector<float> reals;
+        for (int i = 0; i < count; ++i) {
+            const Bytes b = rig.sim.eeprom(static_cast<uint16_t>(address + 4 * i), 4);
+            reals.push_back(link::DecodeDeviceFloat({b[0], b[1], b[2], b[3]}));
+        }
+        return reals;
+    }
+    // The 20 records and LastKnot as the transducer holds them.
+    console::IntervalTable StoredTable() {
+        console::IntervalTable table;
+        for (int k = 0; k < 20; ++k) {
+            const std::vector<float> r = EepromReals(static_cast<uint16_t>(608 + 20 * k), 5);
+            table.Records[static_cast<size_t>(k)] = {r[0], r[1], r[2], r[3], r[4]};
+        }
+        table.LastKnot = EepromReals(1008, 1)[0];
+        return table;
+    }
+};
+
+// --- The table of configurations ----------------------------------------------
+
+struct Expected {
+    uint8_t code;
+    float storedStart, storedEnd, fifth, marginHigh, marginLow, typedStart, typedEnd;
+    Bytes typeBytes;
+    uint8_t mode606;
+    uint8_t rangeInputType = 0x3A;
+};
+
+struct ConfigurationCase {
+    const char* label;
+    Entries entries;
+    Expected expected;
+    LinData data = LinData::None;
+    std::vector<int> progress = kUnlinearizedProgress;
+    // Before the entries: a read of a sensor transducer, a point file...
+    std::function<void(ConfigurationWrite&)> before;
+    uint8_t failureChoice = 1, failureMode = 4;
+    // The entry checks' warnings, which do not end the write.
+    std::vector<std::string> warnings = {};
+};
+void PrintTo(const ConfigurationCase& row, std::ostream* os) { *os << row.label; }
+
+class ConfigurationWrites : public ConfigurationWrite, public ::testing::WithParamInterface<ConfigurationCase> {};
+
+TEST_P(ConfigurationWrites, WritesTheWholeConfiguration) {
+    const ConfigurationCase& row = GetParam();
+    if (row.before) row.before(*this);
+    if (HasFatalFailure()) return;
+    Entries entries = row.entries;
+    if (entries.linearizace.empty()) entries.linearizace = w.Linearizace->currentText().toStdString();
+    Enter(entries);
+    PressWrite();
+
+    const Expected& x = row.expected;
+    EXPECT_EQ(rig.wire(), WriteSequence(row.data));
+    EXPECT_TRUE(rig.allRequestsValid());
+    ASSERT_FALSE(rig.dialogs().events().empty());
+    EXPECT_EQ(rig.dialogs().events().back().text, kConfirm);
+    EXPECT_EQ(Messages(), row.warnings);
+    EXPECT_EQ(rig.progress, row.progress);
+    EXPECT_TRUE(w.Poslat->isEnabled());
+    for (const bool enabled : poslatAtSends) EXPECT_FALSE(enabled);
+    EXPECT_FALSE(rig.sim.stopped());
+    EXPECT_EQ(w.Label14->text(), QString::number(kFirmware263));
+
+    const Bytes b400{17, row.failureChoice, x.code, 2};
+    const Bytes b339 = Cat({{x.rangeInputType}, Real(x.storedEnd), Real(x.storedStart), Real(x.fifth)});
+    const Bytes b416 = Cat({Real(x.marginHigh), Real(x.marginLow)});
+    const Bytes b354 = Cat({{x.rangeInputType}, Real(x.typedEnd), Real(x.typedStart), Real(2.5f)});
+    EXPECT_EQ(Written(400), b400);
+    EXPECT_EQ(Written(339), b339);
+    EXPECT_EQ(Written(416), b416);
+    EXPECT_EQ(Written(354), b354);
+    EXPECT_EQ(Written(424), x.typeBytes);
+    EXPECT_EQ(Written(113), Bytes{row.failureMode});
+    EXPECT_EQ(Written(606), Bytes{x.mode606});
+    EXPECT_EQ(Written(363), Real(2.5f)) << "the damping time, as the last four bytes of 354/13";
+    EXPECT_EQ(Written(68), Real(console::DampingFilterCoefficient(2.5L)));
+    EXPECT_EQ(Written(32), Bytes(4, 0));
+
+    // What the transducer holds afterwards.
+    EXPECT_EQ(rig.sim.eeprom(400, 4), b400);
+    EXPECT_EQ(rig.sim.eeprom(339, 13), b339);
+    EXPECT_EQ(rig.sim.eeprom(416, 8), b416);
+    EXPECT_EQ(rig.sim.eeprom(354, 13), b354);
+    EXPECT_EQ(rig.sim.eeprom(424, 4), x.typeBytes);
+    EXPECT_EQ(rig.sim.eeprom(113, 1), Bytes{row.failureMode}) << "after the default image's 0";
+    EXPECT_EQ(rig.sim.eeprom(606, 1), Bytes{x.mode606});
+    const link::DefaultImage image = *link::DefaultImageFor(x.code);
+    EXPECT_EQ(EepromReals(448, 2), (std::vector<float>{image.InputLimitHigh, image.InputLimitLow}));
+    const link::ScalingResult scaling = *link::ComputeOutputScaling(1000, 17000, 4, 20, x.typedStart, x.typedEnd);
+    EXPECT_EQ(EepromReals(52, 4), (std::vector<float>{scaling.Offset4mA, scaling.Gain, x.typedStart, x.typedEnd}));
+    if (row.data == LinData::Table) {
+        EXPECT_EQ(StoredTable(), w.Write.table);
+    }
+}
+
+// Straight segments through (0, 0), (0.005, 50), (0.01, 100): the range 0 … 100
+// after linearization needs at most 0.01 V at the input.
+constexpr const char* kThreePoints = "0 0\n0.005 50\n0.01 100\n";
+
+void FromPointFile(ConfigurationWrite& t) { t.ChoosePointFile(kThreePoints); }
+
+// A sensor transducer, read before it is written.
+std::function<void(ConfigurationWrite&)> ReadSensor(uint8_t spline, uint8_t characteristic) {
+    return [=](ConfigurationWrite& t) {
+        SensorImage(t.rig, spline, characteristic);
+        t.PressRead();
+        ASSERT_EQ(t.w.Linearizace->currentText(), QStringLiteral("linearizováno"));
+    };
+}
+
+// An unlinearized voltage range.
+ConfigurationCase Volts(const char* label, Entries entries, Expected expected, uint8_t choice = 1, uint8_t mode = 4) {
+    return {label, std::move(entries), std::move(expected), LinData::None, kUnlinearizedProgress, nullptr, choice, mode};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Configurations, ConfigurationWrites,
+    ::testing::Values(
+        Volts("Unlinearized10mV",
+                          {"nelinearizováno", "0", "0.01"},
+                          {25, 0, 0.01f, 0.002f, 0.0105f, -0.0005f, 0, 0.01f, {0, 16, 16, 0}, 0}),
+        Volts("Bipolar",
+                          {"nelinearizováno", "-0.3", "0.2"},
+                          {52, -0.3f, 0.2f, 0.1f, 0.225f, -0.325f, -0.3f, 0.2f, {0, 16, 16, 0}, 0}),
+        Volts("AtTheBoundOf25",
+                          {"nelinearizováno", "0", "0.016"},
+                          {25, 0, 0.016f, 0.0032f, 0.0168f, -0.0008f, 0, 0.016f, {0, 16, 16, 0}, 0}),
+        Volts("JustAbove25",
+                          {"nelinearizováno", "0", "0.0161"},
+                          {26, 0, 0.0161f, 0.00322f, 0.016905f, -0.000805f, 0, 0.0161f, {0, 16, 16, 0}, 0}),
+        Volts("WholeInput", {"nelinearizováno", "-0.5", "1.0", "2.5", "podproud"},
+              {53, -0.5f, 1.0f, 0.3f, 1.075f, -0.575f, -0.5f, 1.0f, {0, 16, 16, 0}, 0}, 2, 8),
+        Volts("Falling", {"nelinearizováno", "1", "0", "2.5", "vyřazen"},
+              {53, 1.0f, 0, 0.2f, 1.05f, -0.05f, 1.0f, 0, {0, 16, 16, 0}, 0}, 3, 0),
+        ConfigurationCase{"StraightSegmentsFromFile",
+                          {"ze souboru", "0", "100"},
+                          {25, 0, 100, 20, 105, -5, 0, 100, {0, 16, 14, 4}, 2, 0},
+                          LinData::Table, kFromFileProgress, FromPointFile},
+        ConfigurationCase{"ThermocoupleK",
+                          {"", "0", "500"},
+                          {26, 0, 500, 100, 525, -25, 0, 500, {0xFB, 1, 1, 2}, 2},
+                          LinData::Table, kLinearizedProgress, ReadSensor(1, 1), 1, 4, {kEndOutsideVolts}},
+        ConfigurationCase{"Pt100",
+                          {"", "0", "500"},
+                          {25, 0, 500, 100, 525, -25, 0, 500, {0xFB, 9, 9, 2}, 2},
+                          LinData::Table, kLinearizedProgress, ReadSensor(9, 9), 1, 4, {kEndOutsideVolts}}));
+
+TEST_F(ConfigurationWrite, StraightSegmentsAreTheLinesThroughThePoints) {
+    ChoosePointFile(kThreePoints);
+    Enter({"ze souboru", "0", "100"});
+    PressWrite();
+    ASSERT_EQ(rig.wire().size(), 46u);
+    const console::IntervalRecord first{0, 0, 0, 10000, 0};
+    const console::IntervalRecord second{0.005f, 0, 0, 10000, 50};
+    const console::IntervalTable stored = StoredTable();
+    EXPECT_EQ(stored.Records[0], first);
+    for (int k = 1; k < 20; ++k) EXPECT_EQ(stored.Records[static_cast<size_t>(k)], second) << k;
+    EXPECT_EQ(stored.LastKnot, 0.005f);
+}
+
+TEST_F(ConfigurationWrite, SplineRecordsAreTheFitNarrowedToSingle) {
+    SensorImage(rig, 1, 1);
+    PressRead();
+    Enter({"linearizováno", "0", "500"});
+    PressWrite();
+    ASSERT_EQ(rig.wire().size(), 46u);
+    const lin::SplineTables& fit = w.splineTables();
+    ASSERT_EQ(fit.SplineIntervalCount, 20);
+    const console::IntervalTable stored = StoredTable();
+    for (size_t i = 0; i < 20; ++i) {
+        const console::IntervalRecord expected{static_cast<float>(fit.SplineKnots[i]), static_cast<float>(fit.SplineD[i]),
+                                               static_cast<float>(fit.SplineC[i]), static_cast<float>(fit.SplineB[i]),
+                                               static_cast<float>(fit.SplineA[i])};
+        EXPECT_EQ(stored.Records[i], expected) << i;
+    }
+    EXPECT_EQ(stored.LastKnot, static_cast<float>(fit.SplineKnots[20]));
+    EXPECT_EQ(lin.FitCurveType, 1);
+    EXPECT_EQ(lin.LinearizationSource, 2);
+}
+
+// --- A write followed by a read shows what was written ---------------------------
+
+struct RoundTripCase {
+    const char* label;
+    Entries entries;
+    std::function<void(ConfigurationWrite&)> before;
+};
+void PrintTo(const RoundTripCase& row, std::ostream* os) { *os << row.label; }
+
+class ConfigurationRoundTrip : public ConfigurationWrite, public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(ConfigurationRoundTrip, ReadShowsWhatWasWritten) {
+    const RoundTripCase& row = GetParam();
+    if (row.before) row.before(*this);
+    if (HasFatalFailure()) return;
+    Enter(row.entries);
+    PressWrite();
+    ASSERT_EQ(rig.wire().back(), kContinue);
+
+    PressRead();
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    EXPECT_EQ(w.Pocatek->text().toStdString(), row.entries.pocatek);
+    EXPECT_EQ(w.Konec->text().toStdString(), row.entries.konec);
+    EXPECT_EQ(w.Linearizace->currentText().toStdString(), row.entries.linearizace);
+    EXPECT_EQ(w.Tlumeni->text().toStdString(), row.entries.tlumeni);
+    EXPECT_EQ(w.ChybProud->currentText().toStdString(), row.entries.chybProud);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RoundTrips, ConfigurationRoundTrip,
+    ::testing::Values(RoundTripCase{"VoltsRising", {"nelinearizováno", "0", "0.5"}, nullptr},
+                      RoundTripCase{"VoltsFalling", {"nelinearizováno", "0.8", "-0.1", "12.5", "podproud"}, nullptr},
+                      RoundTripCase{"KStoredInCelsius", {"linearizováno", "-100", "500"}, ReadSensor(1, 1)},
+                      RoundTripCase{"KStoredInVolts", {"linearizováno", "-100", "500"}, ReadSensor(16, 1)},
+                      RoundTripCase{"Pt100StoredInCelsius", {"linearizováno", "0", "500"}, ReadSensor(9, 9)},
+                      RoundTripCase{"Pt100StoredInOhms", {"linearizováno", "0", "500", "2.5", "vyřazen"},
+                                    ReadSensor(16, 9)},
+                      RoundTripCase{"PointFile", {"ze souboru", "0", "100"}, FromPointFile}));
+
+}  // namespace
+}  // namespace kr3::test

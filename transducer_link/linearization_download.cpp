@@ -1,0 +1,83 @@
+#include "transducer_link/linearization_download.h"
+
+#include "linearization/spline_fit.h"
+#include "transducer_link/device_float.h"
+#include "transducer_link/memory_map.h"
+#include "transducer_link/transducer_link.h"
+
+namespace kr3::link {
+
+namespace {
+
+static_assert(console::kIntervalRecordCount == lin::kSplineIntervals);
+static_assert(console::kIntervalRecordCount == eeprom::kIntervalRecordCount);
+
+// One "WriteEEPROM" of what TxData holds; true when the transducer took it.
+bool Write(TransducerLink& link, const Frame& frame) {
+    link.PrepareCommand("WriteEEPROM", frame.address, frame.length);
+    link.SendCommand();
+    return link.LinkError == 0;
+}
+
+float Narrowed(long double value) { return static_cast<float>(value); }
+
+}  // namespace
+
+void StartSplineFit(lin::LinearizationWorkArea& work, lin::SplineTables& spline, platform::OperatorDialogs& dialogs,
+                    const std::string& backupFileName) {
+    lin::RunSplineFit(work, spline, dialogs, backupFileName);
+}
+
+void StartPolynomialFit(lin::LinearizationWorkArea& work, lin::PolynomialTables& polynomial,
+                        lin::Characteristics& characteristics, platform::OperatorDialogs& dialogs,
+                        const std::string& linearizationChoice) {
+    lin::RunPolynomialFit(work, polynomial, characteristics, dialogs, linearizationChoice);
+}
+
+void WritePolynomial(TransducerLink& link, const lin::LinearizationWorkArea& work,
+                     const lin::PolynomialTables& polynomial) {
+    const int32_t n = work.PolynomialDegree;
+    // Indexing a row past the table would send memory that is no coefficient.
+    if (n > lin::kMaxFitDegree) {
+        link.LinkError = 1;
+        return;
+    }
+    link.TxData[1] = static_cast<uint8_t>(n & 0xFF);
+    if (!Write(link, eeprom::PolynomialDegreeWrite)) return;
+
+    const auto& row = polynomial.PolynomialCoefficients[static_cast<size_t>(n < 0 ? 0 : n)];
+    DeviceFloatCodec codec;
+    for (int32_t k = 0; k <= n; ++k) {
+        codec.SingleToDevice(Narrowed(row[static_cast<size_t>(n - k)]));
+        codec.PutDeviceFloat(link.TxData, 1);
+        if (!Write(link, eeprom::PolynomialCoefficientWrite(k))) return;
+    }
+}
+
+bool PrepareSplineIntervals(const lin::SplineTables& spline, console::IntervalTable& table,
+                            platform::OperatorDialogs& dialogs) {
+    const int32_t n = spline.SplineIntervalCount;
+    if (n < 1 || n > console::kIntervalRecordCount) {
+        dialogs.showMessage(kBadIntervalCountMessage);
+        return false;
+    }
+    for (int32_t i = 0; i <= n; ++i) {
+        const float knot = Narrowed(spline.SplineKnots[static_cast<size_t>(i)]);
+        // The end knot of a full table has no record of its own.
+        if (i == console::kIntervalRecordCount)
+            table.LastKnot = knot;
+        else
+            table.Records[static_cast<size_t>(i)].Knot = knot;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        const auto k = static_cast<size_t>(i);
+        console::IntervalRecord& record = table.Records[k];
+        record.CubicCoef = Narrowed(spline.SplineD[k]);
+        record.QuadraticCoef = Narrowed(spline.SplineC[k]);
+        record.LinearCoef = Narrowed(spline.SplineB[k]);
+        record.ValueAtKnot = Narrowed(spline.SplineA[k]);
+    }
+    return true;
+}
+
+}  // namespace kr3::link

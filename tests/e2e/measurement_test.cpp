@@ -133,8 +133,40 @@ INSTANTIATE_TEST_SUITE_P(Buttons, MeasureInto,
 
 // --- Calibration ---
 
+// The exchanges of a complete write without linearization data.
+std::vector<Wire> UnlinearizedWrite() {
+    return {Read(268, 2),   Read(262, 2),   {"Stop", 0, 0},  Read(36, 16),   Write(52, 16), Write(363, 4),
+            Write(68, 4),   Write(0, 12),   Write(12, 12),   Write(24, 4),   Write(28, 8),  Write(96, 4),
+            Write(100, 12), Write(112, 4),  Write(448, 8),   Write(606, 1),  Write(113, 1), Write(32, 4),
+            Write(400, 4),  Write(339, 13), Write(416, 8),   Write(354, 13), Write(424, 4), {"Reset", 0, 0},
+            {"Continue", 0, 0}};
+}
+
+std::vector<uint8_t> Real(float value) {
+    const auto bytes = sim::EncodeDeviceFloat(value);
+    return {bytes.begin(), bytes.end()};
+}
+std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 class Calibration : public Measurement {
 protected:
+    void SetUp() override {
+        Measurement::SetUp();
+        // A KR3 with its output calibrated (F1 1000, F2 17000 at 4 and 20 mA).
+        rig.sim.setEeprom(262, {0x0C, 0x07});
+        rig.sim.setEeprom(268, {0x0D, 0xFB});
+        for (const auto& [address, value] : {std::pair{36, 1000.0f}, {40, 17000.0f}, {44, 4.0f}, {48, 20.0f}})
+            rig.setFloat(static_cast<uint16_t>(address), value);
+    }
+    bool confirmationAsked() {
+        for (const auto& event : rig.dialogs().events())
+            if (event.kind == platform::ScriptedDialogs::Kind::Confirmation) return true;
+        return false;
+    }
+
     // The operator's steps with the tab's defaults: both buffers measured,
     // the range converted.
     void measureBothBuffersAndConvert() {
@@ -165,12 +197,42 @@ TEST_F(Calibration, TwoBuffersGiveTheFallingRange) {
     EXPECT_TRUE(rig.dialogs().messages().empty());
 }
 
+// "Uložit do převodníku" writes the falling range in volts, unlinearized,
+// through the whole configuration write.
+TEST_F(Calibration, WriteStoresTheFallingRange) {
+    measureBothBuffersAndConvert();
+    rig.dialogs().answerConfirm(true);
+    press(w.Button1);
+    EXPECT_TRUE(confirmationAsked());
+    EXPECT_EQ(rig.dialogs().messages(), std::vector<std::string>{});
+    EXPECT_EQ(rig.wire(), UnlinearizedWrite());
+    EXPECT_TRUE(rig.allRequestsValid());
+    EXPECT_EQ(rig.progress, (std::vector<int>{0, 4, 9, 26, 65, 83, 87, 91, 96, 100}));
+    EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet1);
+    EXPECT_EQ(w.Pocatek->text(), QStringLiteral("0.414"));
+    EXPECT_EQ(w.Konec->text(), QStringLiteral("-0.434"));
+    EXPECT_EQ(w.Linearizace->currentText(), QStringLiteral("nelinearizováno"));
+    EXPECT_TRUE(w.Poslat->isEnabled());
+
+    // The range as stored and as typed, end first; a 0.434 V input needs the 0.5 V range (52).
+    const std::vector<uint8_t> range = std::vector<uint8_t>{0x3A} + Real(-0.434f) + Real(0.414f);
+    EXPECT_EQ(rig.sim.eeprom(339, 9), range);
+    EXPECT_EQ(rig.sim.eeprom(354, 9), range);
+    EXPECT_EQ(rig.sim.eeprom(400, 4), (std::vector<uint8_t>{0x11, 0x01, 52, 0x02}));
+    EXPECT_EQ(rig.sim.eeprom(425, 3), (std::vector<uint8_t>{16, 16, 0}));
+    EXPECT_EQ(rig.sim.eeprom(606, 1), std::vector<uint8_t>{0});
+    EXPECT_EQ(rig.sim.eeprom(60, 8), Real(0.414f) + Real(-0.434f));
+}
+
 // Declined: the range stays in "Konfigurace", which stays in front, and
 // nothing reaches the transducer's EEPROM.
 TEST_F(Calibration, DeclinedWriteKeepsTheRangeOnConfiguration) {
     measureBothBuffersAndConvert();
     rig.dialogs().answerConfirm(false);
     press(w.Button1);
+    EXPECT_TRUE(confirmationAsked());
+    EXPECT_EQ(rig.dialogs().messages(), std::vector<std::string>{});
+    EXPECT_EQ(rig.wire(), (std::vector<Wire>{Read(268, 2), Read(262, 2)}));
     EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet1);
     EXPECT_EQ(w.Pocatek->text(), QStringLiteral("0.414"));
     EXPECT_EQ(w.Konec->text(), QStringLiteral("-0.434"));

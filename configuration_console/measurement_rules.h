@@ -16,7 +16,8 @@ namespace kr3::console {
 inline constexpr const char* kBadCalibrationValueText = "Špatně zadaná hodnota.";
 inline constexpr const char* kEqualLimitsText = "Dolní a horní mez rozsahu jsou stejné !";
 inline constexpr const char* kEqualCalibrationPointsText = "Dolní a horní bod kalibrace nemůže být stejný !";
-inline constexpr const char* kEqualMeasuredValuesText = "Dolní a horní změřená hodnota při kalibraci nemůže být stejná !";
+inline constexpr const char* kEqualMeasuredValuesText =
+    "Dolní a horní změřená hodnota při kalibraci nemůže být stejná !";
 inline constexpr const char* kCalibrationSpanTooSmallText = "Příliž malé rozpětí kalibračních hodnot !";
 inline constexpr const char* kVoltSpanTooSmallText = "Příliž malé rozpětí mezi dolní a horní mezí rozsahu !";
 inline constexpr const char* kConversionFailedText = "Při přepočtu došlo k chybě !";

@@ -55,7 +55,8 @@ TEST(ThreeDecimalText, DotAndThreeDecimalsWhateverTheLocale) {
                           {12.25f, "12.250"}, {0.0004f, "0.000"},   {-1.5e-3f, "-0.002"}};
     for (const char separator : {'.', ','}) {
         platform::SetDecimalSeparator(separator);
-        for (const Case& c : cases) EXPECT_EQ(ThreeDecimalText(c.value), c.text) << c.value << " in '" << separator << "'";
+        for (const Case& c : cases)
+            EXPECT_EQ(ThreeDecimalText(c.value), c.text) << c.value << " in '" << separator << "'";
     }
     platform::ResetDecimalSeparator();
 }
@@ -134,10 +135,11 @@ INSTANTIATE_TEST_SUITE_P(
 // --- Calibration write ---
 
 TEST(MissingVoltLimit, LowFirst) {
-    EXPECT_EQ(MissingVoltLimit(true, true), (CalibrationRefusal{kLowVoltLimitMissingText, CalibrationField::EdLowLimV}));
-    EXPECT_EQ(MissingVoltLimit(false, true),
-              (CalibrationRefusal{kHighVoltLimitMissingText, CalibrationField::EdHighLimV}));
-    EXPECT_EQ(MissingVoltLimit(true, false), (CalibrationRefusal{kLowVoltLimitMissingText, CalibrationField::EdLowLimV}));
+    const CalibrationRefusal low{kLowVoltLimitMissingText, CalibrationField::EdLowLimV};
+    const CalibrationRefusal high{kHighVoltLimitMissingText, CalibrationField::EdHighLimV};
+    EXPECT_EQ(MissingVoltLimit(true, true), low);
+    EXPECT_EQ(MissingVoltLimit(false, true), high);
+    EXPECT_EQ(MissingVoltLimit(true, false), low);
     EXPECT_EQ(MissingVoltLimit(false, false), std::nullopt);
 }
 

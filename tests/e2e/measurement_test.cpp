@@ -124,12 +124,12 @@ TEST_P(MeasureInto, SecondPressWhileWaitingIsRefused) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, MeasureInto,
-                         ::testing::Values(MeasureButton{"ButMeas", &TForm1::ButMeas, &TForm1::ZoZmHodn},
-                                           MeasureButton{"ButMeasLowCal", &TForm1::ButMeasLowCal, &TForm1::EdMeasLowVal},
-                                           MeasureButton{"ButMeasHighCal", &TForm1::ButMeasHighCal,
-                                                         &TForm1::EdMeasHighVal}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, MeasureInto,
+    ::testing::Values(MeasureButton{"ButMeas", &TForm1::ButMeas, &TForm1::ZoZmHodn},
+                      MeasureButton{"ButMeasLowCal", &TForm1::ButMeasLowCal, &TForm1::EdMeasLowVal},
+                      MeasureButton{"ButMeasHighCal", &TForm1::ButMeasHighCal, &TForm1::EdMeasHighVal}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- Calibration ---
 

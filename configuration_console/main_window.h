@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "configuration_console/calibration_state.h"
 #include "configuration_console/configuration_write.h"
 #include "configuration_console/limit_comparator_state.h"
 #include "configuration_console/window_state.h"
@@ -156,6 +157,7 @@ public:
     ConfigurationValues Config;
     NoteState Note;
     LimitComparatorState Comparators;
+    CalibrationState Calibration;
     ConfigurationWriteState Write;
 
     // Brand of the build: BrandVL the maker's, BrandQK the branded firm's.

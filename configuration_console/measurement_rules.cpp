@@ -1,0 +1,79 @@
+#include "configuration_console/measurement_rules.h"
+
+#include <cmath>
+#include <limits>
+
+#include "configuration_console/entry_rules.h"
+#include "platform/number_text.h"
+
+namespace kr3::console {
+
+namespace {
+
+// A share of the tenth that the calibration points may fall short of it. The
+// tenth is taken from a span narrowed to single, and pH values typed in
+// decimals are not exact in binary (5.4 − 4 comes out a hair under 1.4): a
+// pair exactly a tenth of the range apart must pass all the same.
+constexpr long double kTenthTolerance = 1e-6L;
+
+// The span of the wanted range as a single; a span too wide for a single
+// counts as infinitely wide, so that no calibration can be close enough.
+long double RangeSpanAsSingle(long double low, long double high) {
+    const std::optional<float> span = NarrowToSingle(std::fabs(high - low));
+    return span ? static_cast<long double>(*span) : std::numeric_limits<long double>::infinity();
+}
+
+bool CalibrationPointsTooClose(const CalibrationState& v) {
+    const long double tenth = RangeSpanAsSingle(v.LimLow, v.LimHigh) / 10;
+    const long double apart = std::fabs(v.CalHigh - v.CalLow);
+    return apart < tenth * (1 - kTenthTolerance);
+}
+
+}  // namespace
+
+std::string ThreeDecimalText(float value) { return platform::FloatToStrFixed(value, 3, '.'); }
+
+std::optional<float> NarrowToSingle(long double value) {
+    // Checked before the cast: narrowing a value beyond the single range is
+    // undefined, not infinity.
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) return std::nullopt;
+    return static_cast<float>(value);
+}
+
+CalibrationOutcome ConvertRangeToVolts(const CalibrationState& v) {
+    if (v.LimLow == v.LimHigh) return CalibrationRefusal{kEqualLimitsText, CalibrationField::EdLowLim};
+    if (v.CalLow == v.CalHigh) return CalibrationRefusal{kEqualCalibrationPointsText, CalibrationField::EdCalLow};
+    if (v.MeasLow == v.MeasHigh) return CalibrationRefusal{kEqualMeasuredValuesText, CalibrationField::EdMeasLowVal};
+    if (CalibrationPointsTooClose(v))
+        return CalibrationRefusal{kCalibrationSpanTooSmallText, CalibrationField::EdCalLow};
+
+    // The line u = k·pH + q through the two calibration points. It usually
+    // falls (the electrode's voltage drops as the pH rises); the ends are
+    // kept in the order of the pH range all the same.
+    const long double k = (v.MeasHigh - v.MeasLow) / (v.CalHigh - v.CalLow);
+    const long double q = v.MeasLow - k * v.CalLow;
+    const std::optional<float> low = NarrowToSingle(k * v.LimLow + q);
+    const std::optional<float> high = NarrowToSingle(k * v.LimHigh + q);
+    if (!low || !high) return CalibrationRefusal{kConversionFailedText, CalibrationField::None};
+    return VoltRange{*low, *high};
+}
+
+std::optional<CalibrationRefusal> MissingVoltLimit(bool lowEmpty, bool highEmpty) {
+    if (lowEmpty) return CalibrationRefusal{kLowVoltLimitMissingText, CalibrationField::EdLowLimV};
+    if (highEmpty) return CalibrationRefusal{kHighVoltLimitMissingText, CalibrationField::EdHighLimV};
+    return std::nullopt;
+}
+
+CalibrationOutcome RangeToWrite(long double lowV, long double highV) {
+    if (lowV == highV) return CalibrationRefusal{kEqualLimitsText, CalibrationField::None};
+    // A span of exactly 0.1 V passes although 0.4 − 0.3 is a hair under 0.1
+    // in binary: the same allowance as the range checks of "Konfigurace".
+    if (SpanBelowMinimum(lowV, highV, kMinimumVoltSpan))
+        return CalibrationRefusal{kVoltSpanTooSmallText, CalibrationField::None};
+    const std::optional<float> low = NarrowToSingle(lowV);
+    const std::optional<float> high = NarrowToSingle(highV);
+    if (!low || !high) return CalibrationRefusal{kConversionFailedText, CalibrationField::None};
+    return VoltRange{*low, *high};
+}
+
+}  // namespace kr3::console

@@ -1,0 +1,308 @@
+// The range conversion and the calibration write on the real main window: the
+// messages of each check in their order, the field that gets the focus, and
+// what the fields show afterwards. Every message takes the focus into a window
+// of its own while it shows, as a modal box does.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "configuration_console/main_window.h"
+#include "configuration_console/measurement_rules.h"
+#include "platform/number_text.h"
+#include "support/program_fixture.h"
+#include "support/scripted_serial_port.h"
+
+namespace kr3::test {
+namespace {
+
+using Messages = std::vector<std::string>;
+using console::TForm1;
+using Field = QLineEdit* TForm1::*;
+
+const std::string kBad = console::kBadCalibrationValueText;
+
+class Calibration : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app.start(port);
+        ASSERT_TRUE(app.showMainWindow());
+        boxField = new QLineEdit(&box);
+        app.dialogs.onDialog = [this](const platform::ScriptedDialogs::Event&) { modalBox(); };
+        w().PageControl1->setCurrentWidget(w().TabSheet2);
+        ProcessEvents();
+    }
+    void TearDown() override {
+        app.dialogs.onDialog = nullptr;
+        platform::ResetDecimalSeparator();
+    }
+
+    TForm1& w() { return app.form1(); }
+    QString text(Field field) { return (w().*field)->text(); }
+    void set(Field field, const char* text) { (w().*field)->setText(QString::fromUtf8(text)); }
+    Messages messages() const { return app.dialogs.messages(); }
+    QWidget* focus() const { return QApplication::focusWidget(); }
+
+    void modalBox() {
+        box.show();
+        QApplication::setActiveWindow(&box);
+        boxField->setFocus();
+        ProcessEvents();
+        box.hide();
+        QApplication::setActiveWindow(&w());
+        ProcessEvents();
+    }
+    // The operator clicks a button: the focus moves there first, and the field
+    // left may refuse its text and take the focus back; the click still counts.
+    void press(QPushButton* button) {
+        ClickInto(button);
+        button->click();
+        ProcessEvents();
+    }
+    void typeAndLeave(QLineEdit* field, const QString& typed) {
+        ASSERT_TRUE(ClickInto(field));
+        field->selectAll();
+        if (typed.isEmpty()) key(field, Qt::Key_Backspace);
+        for (const QChar c : typed) key(field, Qt::Key_unknown, QString(c));
+        PressTab();
+    }
+    static void key(QWidget* target, int code, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(target, &release);
+    }
+
+    ScriptedSerialPort port;
+    ProgramFixture app;
+    QWidget box;
+    QLineEdit* boxField = nullptr;
+};
+
+// --- Parse handlers ---
+
+// Each field, left by the operator, sets its own value and no other; a "."
+// typed in a "," locale is rewritten first.
+TEST_F(Calibration, EachFieldSetsItsOwnValue) {
+    using Value = long double console::CalibrationState::*;
+    struct Binding {
+        Field field;
+        Value value;
+    };
+    const Binding bindings[] = {
+        {&TForm1::EdCalLow, &console::CalibrationState::CalLow},
+        {&TForm1::EdCalHigh, &console::CalibrationState::CalHigh},
+        {&TForm1::EdMeasLowVal, &console::CalibrationState::MeasLow},
+        {&TForm1::EdMeasHighVal, &console::CalibrationState::MeasHigh},
+        {&TForm1::EdLowLim, &console::CalibrationState::LimLow},
+        {&TForm1::EdHighLim, &console::CalibrationState::LimHigh},
+        {&TForm1::EdLowLimV, &console::CalibrationState::LimLowV},
+        {&TForm1::EdHighLimV, &console::CalibrationState::LimHighV},
+    };
+    for (const char separator : {'.', ','}) {
+        platform::SetDecimalSeparator(separator);
+        for (const Binding& b : bindings) {
+            SCOPED_TRACE((w().*b.field)->objectName().toStdString() + " in '" + separator + "'");
+            // Empty fields take nothing, wherever the last Tab left the focus.
+            for (const Binding& other : bindings) (w().*other.field)->clear();
+            w().Calibration = {};
+            typeAndLeave(w().*b.field, QStringLiteral("1.5"));
+            EXPECT_EQ(text(b.field), separator == '.' ? QStringLiteral("1.5") : QStringLiteral("1,5"));
+            for (const Binding& other : bindings)
+                EXPECT_EQ(w().Calibration.*other.value, &other == &b ? 1.5L : 0.0L);
+        }
+    }
+    EXPECT_EQ(messages(), Messages{});
+}
+
+// --- Range conversion ---
+
+struct ConversionRow {
+    const char* name;
+    const char* calLow;
+    const char* calHigh;
+    const char* measLow;
+    const char* measHigh;
+    const char* limLow;
+    const char* limHigh;
+    Messages messages;
+    Field focus;  // nothing: the focus stays on the button
+    const char* lowV;
+    const char* highV;
+};
+void PrintTo(const ConversionRow& row, std::ostream* os) { *os << row.name; }
+
+class Conversion : public Calibration, public ::testing::WithParamInterface<ConversionRow> {};
+
+constexpr const char* kBefore = "1.111";
+
+TEST_P(Conversion, ChecksFocusAndResult) {
+    const ConversionRow& row = GetParam();
+    set(&TForm1::EdCalLow, row.calLow);
+    set(&TForm1::EdCalHigh, row.calHigh);
+    set(&TForm1::EdMeasLowVal, row.measLow);
+    set(&TForm1::EdMeasHighVal, row.measHigh);
+    set(&TForm1::EdLowLim, row.limLow);
+    set(&TForm1::EdHighLim, row.limHigh);
+    set(&TForm1::EdLowLimV, kBefore);
+    set(&TForm1::EdHighLimV, kBefore);
+    press(w().ButAcount);
+    EXPECT_EQ(messages(), row.messages);
+    EXPECT_EQ(focus(), row.focus ? static_cast<QWidget*>(w().*row.focus) : w().ButAcount);
+    EXPECT_EQ(text(&TForm1::EdLowLimV), row.lowV);
+    EXPECT_EQ(text(&TForm1::EdHighLimV), row.highV);
+    EXPECT_EQ(w().PageControl1->currentWidget(), w().TabSheet2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Conversion,
+    ::testing::Values(
+        ConversionRow{"Defaults", "4.01", "7", "0.171", "-0.010", "0", "14", {}, nullptr, "0.414", "-0.434"},
+        ConversionRow{"NothingMeasured", "4.01", "7", "", "", "0", "14", {console::kEqualMeasuredValuesText},
+                      &TForm1::EdMeasLowVal, kBefore, kBefore},
+        ConversionRow{"EqualLimits", "4.01", "7", "0.171", "-0.010", "5", "5", {console::kEqualLimitsText},
+                      &TForm1::EdLowLim, kBefore, kBefore},
+        ConversionRow{"EqualPoints", "7", "7", "0.171", "-0.010", "0", "14", {console::kEqualCalibrationPointsText},
+                      &TForm1::EdCalLow, kBefore, kBefore},
+        ConversionRow{"PointsSevenAndEight", "7", "8", "0.171", "-0.010", "0", "14",
+                      {console::kCalibrationSpanTooSmallText}, &TForm1::EdCalLow, kBefore, kBefore},
+        ConversionRow{"PointsATenthApart", "4", "5.4", "0.14", "0", "0", "14", {}, nullptr, "0.540", "-0.860"},
+        ConversionRow{"Overflow", "4.01", "7", "1E4000", "-1E4000", "0", "14", {console::kConversionFailedText},
+                      nullptr, kBefore, kBefore},
+        // A refused text keeps its value (0 at start), and the conversion goes on with it.
+        ConversionRow{"AbcAsAPoint", "abc", "7", "0.171", "-0.010", "0", "14", {kBad}, &TForm1::EdCalLow, "0.171",
+                      "-0.191"},
+        // Each refusal once, although the second moves the focus out of the first field.
+        ConversionRow{"TwoRefused", "abc", "7", "0.171", "x", "0", "14", {kBad, kBad}, &TForm1::EdMeasHighVal,
+                      "0.171", "-0.171"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Calibration write ---
+
+// The messages shown before the configuration write starts: the write may add
+// its own after them.
+Messages Before(const Messages& shown, size_t count) {
+    return Messages(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(std::min(count, shown.size())));
+}
+
+struct WriteRow {
+    const char* name;
+    const char* lowV;
+    const char* highV;
+    Messages messages;
+    Field focus;        // nothing: the focus stays where it was
+    bool reachesWrite;  // the range goes to "Konfigurace" and the write starts
+    const char* start;
+    const char* end;
+};
+void PrintTo(const WriteRow& row, std::ostream* os) { *os << row.name; }
+
+class CalibrationWrite : public Calibration, public ::testing::WithParamInterface<WriteRow> {};
+
+TEST_P(CalibrationWrite, ChecksThenRangeForTheWrite) {
+    const WriteRow& row = GetParam();
+    set(&TForm1::Pocatek, "0.100");
+    set(&TForm1::Konec, "0.900");
+    set(&TForm1::EdLowLimV, row.lowV);
+    set(&TForm1::EdHighLimV, row.highV);
+    const QString labelBefore = w().Label4->text();
+    press(w().Button1);
+    EXPECT_EQ(text(&TForm1::Pocatek), row.start);
+    EXPECT_EQ(text(&TForm1::Konec), row.end);
+    if (!row.reachesWrite) {
+        EXPECT_EQ(messages(), row.messages);
+        EXPECT_EQ(focus(), row.focus ? static_cast<QWidget*>(w().*row.focus) : w().Button1);
+        EXPECT_EQ(w().PageControl1->currentWidget(), w().TabSheet2);
+        EXPECT_EQ(w().Linearizace->currentText(), QString());
+        return;
+    }
+    EXPECT_EQ(Before(messages(), row.messages.size()), row.messages);
+    EXPECT_EQ(w().PageControl1->currentWidget(), w().TabSheet1);
+    EXPECT_EQ(w().Linearizace->currentText(), QStringLiteral("nelinearizováno"));
+    EXPECT_EQ(w().Linearizace->currentIndex(), w().Linearizace->findText(QStringLiteral("nelinearizováno")));
+    // The choice's change handler would have renamed the range's heading.
+    EXPECT_EQ(w().Label4->text(), labelBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CalibrationWrite,
+    ::testing::Values(
+        WriteRow{"FallingRange", "0.414", "-0.434", {}, nullptr, true, "0.414", "-0.434"},
+        WriteRow{"LowMissing", "", "", {console::kLowVoltLimitMissingText}, &TForm1::EdLowLimV, false, "0.100",
+                 "0.900"},
+        WriteRow{"HighMissing", "0.414", "", {console::kHighVoltLimitMissingText}, &TForm1::EdHighLimV, false,
+                 "0.100", "0.900"},
+        WriteRow{"Equal", "0.414", "0.414", {console::kEqualLimitsText}, nullptr, false, "0.100", "0.900"},
+        WriteRow{"TooNarrow", "0.40", "0.35", {console::kVoltSpanTooSmallText}, nullptr, false, "0.100", "0.900"},
+        WriteRow{"WideEnough", "0.40", "0.25", {}, nullptr, true, "0.400", "0.250"},
+        WriteRow{"ExactlyATenthOfAVolt", "0.40", "0.30", {}, nullptr, true, "0.400", "0.300"},
+        WriteRow{"BeyondSingle", "1E39", "0", {console::kConversionFailedText}, nullptr, false, "0.100", "0.900"},
+        // Both refused: their values are still 0, and 0 … 0 is no range.
+        WriteRow{"BothRefused", "abc", "x", {kBad, kBad, console::kEqualLimitsText}, &TForm1::EdHighLimV, false,
+                 "0.100", "0.900"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The operator's earlier 0.414 stays in force when the field's text is then
+// refused, on leaving the field and again in the write.
+TEST_F(Calibration, RefusedTextOverAnEarlierValue) {
+    typeAndLeave(w().EdLowLimV, QStringLiteral("0.414"));
+    EXPECT_EQ(messages(), Messages{});
+    typeAndLeave(w().EdLowLimV, QStringLiteral("abc"));
+    EXPECT_EQ(messages(), Messages{kBad});
+    EXPECT_EQ(focus(), w().EdLowLimV);
+    set(&TForm1::EdHighLimV, "-0.434");
+    app.dialogs.clear();
+    // Once as the click leaves the field, once as the write parses it.
+    press(w().Button1);
+    EXPECT_EQ(Before(messages(), 2), (Messages{kBad, kBad}));
+    EXPECT_EQ(text(&TForm1::Pocatek), QStringLiteral("0.414"));
+    EXPECT_EQ(text(&TForm1::Konec), QStringLiteral("-0.434"));
+    EXPECT_EQ(text(&TForm1::EdLowLimV), QStringLiteral("abc"));
+}
+
+// An emptied field leaves its value as it was.
+TEST_F(Calibration, EmptyTextKeepsTheValue) {
+    typeAndLeave(w().EdCalLow, QStringLiteral("4"));
+    EXPECT_EQ(w().Calibration.CalLow, 4.0L);
+    typeAndLeave(w().EdCalLow, QString());
+    EXPECT_EQ(w().Calibration.CalLow, 4.0L);
+    EXPECT_EQ(messages(), Messages{});
+}
+
+// Measured texts come with "." in every locale; the parse handlers put the
+// locale's separator in before they take the numbers, and the computed limits
+// come with "." again.
+TEST_F(Calibration, CommaLocale) {
+    platform::SetDecimalSeparator(',');
+    set(&TForm1::EdMeasLowVal, "0.171");
+    set(&TForm1::EdMeasHighVal, "-0.010");
+    press(w().ButAcount);
+    EXPECT_EQ(messages(), Messages{});
+    EXPECT_EQ(text(&TForm1::EdCalLow), QStringLiteral("4,01"));
+    EXPECT_EQ(text(&TForm1::EdMeasLowVal), QStringLiteral("0,171"));
+    EXPECT_EQ(text(&TForm1::EdMeasHighVal), QStringLiteral("-0,010"));
+    EXPECT_EQ(w().Calibration.MeasLow, platform::StrToFloat("0.171", '.'));
+    EXPECT_EQ(w().Calibration.MeasHigh, platform::StrToFloat("-0.01", '.'));
+    EXPECT_EQ(text(&TForm1::EdLowLimV), QStringLiteral("0.414"));
+    EXPECT_EQ(text(&TForm1::EdHighLimV), QStringLiteral("-0.434"));
+
+    press(w().Button1);
+    EXPECT_EQ(text(&TForm1::EdLowLimV), QStringLiteral("0,414"));
+    EXPECT_EQ(w().Calibration.LimLowV, platform::StrToFloat("0.414", '.'));
+    EXPECT_EQ(w().Calibration.LimHighV, platform::StrToFloat("-0.434", '.'));
+    EXPECT_EQ(w().PageControl1->currentWidget(), w().TabSheet1);
+}
+
+}  // namespace
+}  // namespace kr3::test

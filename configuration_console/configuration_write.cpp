@@ -202,7 +202,8 @@ private:
         plan_.rangeEnd = static_cast<float>(w_.RangeEnd);
         plan_.dampingTime = w_.DampingTimeSingle;
         plan_.filterCoefficient = w_.FilterCoefficient;
-        plan_.failureMode = static_cast<link::FailureCurrentMode>(FailureCurrentCodesFor(entries_.failureCurrent)->mode);
+        const FailureCurrentCodes failureCurrent = *FailureCurrentCodesFor(entries_.failureCurrent);
+        plan_.failureMode = static_cast<link::FailureCurrentMode>(failureCurrent.mode);
         return true;
     }
 
@@ -288,7 +289,7 @@ private:
                     lin_.FitMode = 1;
                     lin_.FitState = 1;
                     lin_.FitCurveType = lin::kFileLineCurve;
-                    lin_.FitStep = std::fabs(w_.RangeEnd - w_.RangeStart) / 100;
+                    lin_.FitStep = std::fabs(lin_.RangeHigh - lin_.RangeLow) / 100;
                     lin_.LinearizationSource = kFileLinearizationSource;
                     const int chosen = lin_.SelectedDegree;
                     lin_.RequestedDegree = chosen >= kLowestChosenDegree && chosen <= kHighestChosenDegree

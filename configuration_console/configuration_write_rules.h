@@ -135,10 +135,10 @@ inline constexpr const char* kRangeEndTextRefused = "Konfiguraci nelze zapsat: h
 inline constexpr const char* kEqualRangeEndsRefused =
     "Konfiguraci nelze zapsat: dolní a horní mez rozsahu jsou stejné.";
 inline constexpr const char* kDampingNotStorable =
-    "Konfiguraci nelze zapsat: časovou konstantu tlumení nelze v převodníku uložit.";
-inline constexpr const char* kRangeNotStorable = "Konfiguraci nelze zapsat: mez rozsahu nelze v převodníku uložit.";
+    "Konfiguraci nelze zapsat: převodník nemůže uložit časovou konstantu tlumení.";
+inline constexpr const char* kRangeNotStorable = "Konfiguraci nelze zapsat: převodník nemůže uložit mez rozsahu.";
 inline constexpr const char* kLinearizationNotStorable =
-    "Konfiguraci nelze zapsat: linearizaci nelze v převodníku uložit.";
+    "Konfiguraci nelze zapsat: převodník nemůže uložit linearizaci.";
 inline constexpr const char* kFailureCurrentRefused = "Špatně zadaná volba chybového proudu";
 inline constexpr const char* kLinearizationChoiceRefused = "špatně zadaný způsob linearizace";
 

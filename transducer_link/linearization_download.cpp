@@ -43,9 +43,10 @@ void WritePolynomial(TransducerLink& link, const lin::LinearizationWorkArea& wor
         return;
     }
     link.TxData[1] = static_cast<uint8_t>(n & 0xFF);
-    if (!Write(link, eeprom::PolynomialDegreeWrite)) return;
+    // A negative degree has no coefficients to follow its degree byte.
+    if (!Write(link, eeprom::PolynomialDegreeWrite) || n < 0) return;
 
-    const auto& row = polynomial.PolynomialCoefficients[static_cast<size_t>(n < 0 ? 0 : n)];
+    const auto& row = polynomial.PolynomialCoefficients[static_cast<size_t>(n)];
     DeviceFloatCodec codec;
     for (int32_t k = 0; k <= n; ++k) {
         codec.SingleToDevice(Narrowed(row[static_cast<size_t>(n - k)]));

@@ -7,12 +7,13 @@
 
 #include "configuration_read_benchmark.h"
 
+#include "counting_port.h"
+
 #include <QCoreApplication>
 #include <QProgressBar>
 #include <QPushButton>
 
 #include <algorithm>
-#include <utility>
 
 #include <chrono>
 #include <cstdio>
@@ -20,7 +21,6 @@
 
 #include "configuration_console/main_window.h"
 #include "configuration_console/program.h"
-#include "platform/qt_serial_port.h"
 #include "platform/scripted_dialogs.h"
 #include "platform/settings_store.h"
 #include "transducer_link/device_float.h"
@@ -31,38 +31,6 @@ namespace kr3::benchmark {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The serial port with a count of the bytes of each exchange: a send opens a
-// new exchange's record (a repeated attempt would open another), received
-// bytes go to the record of the exchange that sent last.
-class CountingPort : public platform::SerialPort {
-public:
-    explicit CountingPort(platform::SettingsStore& settings) : inner_(settings) {
-        inner_.onReceiveData = [this](const uint8_t* data, int size) {
-            if (!exchanges_.empty()) exchanges_.back().replyBytes += size;
-            deliver(data, size);
-        };
-    }
-    void open(int comNumber) override { inner_.open(comNumber); }
-    bool isOpen() const override { return inner_.isOpen(); }
-    int sendBytes(const uint8_t* data, int count) override {
-        exchanges_.push_back({count, 0});
-        return inner_.sendBytes(data, count);
-    }
-    void setDTR(bool on) override { inner_.setDTR(on); }
-    void setRTS(bool on) override { inner_.setRTS(on); }
-    void close() override { inner_.close(); }
-
-    struct Counted {
-        int requestBytes;
-        int replyBytes;
-    };
-    std::vector<Counted> takeExchanges() { return std::exchange(exchanges_, {}); }
-
-private:
-    platform::QtSerialPort inner_;
-    std::vector<Counted> exchanges_;
-};
 
 void WriteBlock(link::TransducerLink& transducer, uint16_t address, const std::vector<uint8_t>& bytes) {
     for (size_t i = 0; i < bytes.size(); ++i) transducer.TxData[1 + i] = bytes[i];

@@ -9,6 +9,9 @@
 //   read ratio: R       whole configuration reads ("Přečíst z převodníku" on the
 //                       offscreen main window): median read time / the sum of its
 //                       exchanges' bounds (configuration_read_benchmark.cpp)
+//   write ratio: R      whole "linearizováno" configuration writes ("Uložit vše do
+//                       převodníku"), measured the same way with the write's own
+//                       100 ms pause in the bound (configuration_write_benchmark.cpp)
 // The simulator's own CPU time is not counted: it is another process.
 
 #include <poll.h>
@@ -33,6 +36,7 @@
 #include "transducer_link/transducer_link.h"
 
 #include "configuration_read_benchmark.h"
+#include "configuration_write_benchmark.h"
 
 namespace {
 
@@ -196,5 +200,6 @@ int main(int argc, char** argv) {
     std::printf("exchange ratio: %.3f\n", Median(ratios));
     std::printf("cpu share: %.3f\n", cpu / wall);
     const int readFailures = kr3::benchmark::ReportConfigurationReads(*simulator.devicePath(), WireBound);
-    return failures || readFailures ? 1 : 0;
+    const int writeFailures = kr3::benchmark::ReportConfigurationWrites(*simulator.devicePath(), WireBound);
+    return failures || readFailures || writeFailures ? 1 : 0;
 }

@@ -285,7 +285,8 @@ std::function<void(ConfigurationWrite&)> ReadSensor(uint8_t spline, uint8_t char
 
 // An unlinearized voltage range.
 ConfigurationCase Volts(const char* label, Entries entries, Expected expected, uint8_t choice = 1, uint8_t mode = 4) {
-    return {label, std::move(entries), std::move(expected), LinData::None, kUnlinearizedProgress, nullptr, choice, mode};
+    return {label,   std::move(entries), std::move(expected), LinData::None, kUnlinearizedProgress,
+            nullptr, choice,             mode};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -343,9 +344,9 @@ TEST_F(ConfigurationWrite, SplineRecordsAreTheFitNarrowedToSingle) {
     ASSERT_EQ(fit.SplineIntervalCount, 20);
     const console::IntervalTable stored = StoredTable();
     for (size_t i = 0; i < 20; ++i) {
-        const console::IntervalRecord expected{static_cast<float>(fit.SplineKnots[i]), static_cast<float>(fit.SplineD[i]),
-                                               static_cast<float>(fit.SplineC[i]), static_cast<float>(fit.SplineB[i]),
-                                               static_cast<float>(fit.SplineA[i])};
+        const auto single = [](long double value) { return static_cast<float>(value); };
+        const console::IntervalRecord expected{single(fit.SplineKnots[i]), single(fit.SplineD[i]),
+                                               single(fit.SplineC[i]), single(fit.SplineB[i]), single(fit.SplineA[i])};
         EXPECT_EQ(stored.Records[i], expected) << i;
     }
     EXPECT_EQ(stored.LastKnot, static_cast<float>(fit.SplineKnots[20]));
@@ -391,6 +392,343 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"Pt100StoredInOhms", {"linearizováno", "0", "500", "2.5", "vyřazen"},
                                     ReadSensor(16, 9)},
                       RoundTripCase{"PointFile", {"ze souboru", "0", "100"}, FromPointFile}));
+
+}  // namespace
+}  // namespace kr3::test
+
+namespace kr3::test {
+namespace {
+
+// --- Where a write ends, and what it leaves ------------------------------------
+
+const Entries kHalfVolt{"nelinearizováno", "0", "0.5"};
+
+struct FailureCase {
+    const char* label;
+    Entries entries;
+    std::function<void(ConfigurationWrite&)> arrange;  // the transducer, the operator's answers
+    std::vector<Wire> wire;
+    std::vector<std::string> messages;
+    std::vector<int> progress;
+    bool leftStopped = false;
+};
+void PrintTo(const FailureCase& row, std::ostream* os) { *os << row.label; }
+
+class ConfigurationWriteFailures : public ConfigurationWrite, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ConfigurationWriteFailures, EndsWhereItShould) {
+    const FailureCase& row = GetParam();
+    Enter(row.entries);
+    if (row.arrange) row.arrange(*this);
+    if (HasFatalFailure()) return;
+    const Bytes before = rig.sim.eeprom(0, sim::TransducerSimulator::kEepromSize);
+    PressWrite();
+
+    EXPECT_EQ(rig.wire(), row.wire);
+    EXPECT_EQ(Messages(), row.messages);
+    EXPECT_EQ(rig.progress, row.progress);
+    EXPECT_TRUE(w.Poslat->isEnabled());
+    EXPECT_EQ(rig.sim.stopped(), row.leftStopped);
+    // Nothing but reads before "Stop"; after it, only the frames the wire shows.
+    bool wrote = false;
+    for (const Wire& exchange : row.wire) wrote = wrote || exchange.command == "WriteEEPROM";
+    if (!wrote) {
+        EXPECT_EQ(rig.sim.eeprom(0, sim::TransducerSimulator::kEepromSize), before);
+    }
+}
+
+void DropRepliesTo(ConfigurationWrite& t, uint32_t address) { t.rig.dropRepliesTo(address); }
+
+const std::vector<Wire> kTwoReads{Read(268, 2), Read(262, 2)};
+constexpr const char* kBadI1 = link::kBadI1Message;
+constexpr const char* kBadI2 = link::kBadI2Message;
+const std::string kSpan = "Povolené minimální rozpětí je 0.003 V";
+
+std::vector<Wire> ContinueUnanswered() {
+    std::vector<Wire> wire = WriteSequence();
+    wire.push_back(kContinue);
+    wire.push_back(kContinue);
+    return wire;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ConfigurationWriteFailures,
+    ::testing::Values(
+        FailureCase{"EntryMissing", {"nelinearizováno", "0", ""}, nullptr, {}, {"Není zadána horní mez rozsahu"}, {}},
+        FailureCase{"Overdriven",
+                    {"nelinearizováno", "0", "1.2"},
+                    nullptr,
+                    {},
+                    {"Horní hodnota rozsahu musí být v intervalu -0.500 až 1.000 V", console::kOverdrivenInputMessage},
+                    {}},
+        FailureCase{"NotAKr3",
+                    kHalfVolt,
+                    [](ConfigurationWrite& t) { t.rig.sim.setEeprom(268, {13, 0xFA}); },
+                    {Read(268, 2)},
+                    {console::kNotKr3Message},
+                    {}},
+        FailureCase{"NoReplyToTheFilterCoefficient",
+                    kHalfVolt,
+                    [](ConfigurationWrite& t) { DropRepliesTo(t, 68); },
+                    FailingAt(WriteSequence(), 6),
+                    {kNoReply},
+                    {0, 4},
+                    true},
+        // A single attempt, and the operator is told why the write stopped.
+        FailureCase{"ReplyRejectedAtItsCheckByte",
+                    kHalfVolt,
+                    [](ConfigurationWrite& t) {
+                        t.rig.sim.injectFaultWhen([](const sim::Exchange& e) { return e.address == 68; },
+                                                  sim::Fault::WrongCheckByte);
+                    },
+                    FailingAt(WriteSequence(), 6, 1),
+                    {link::kRejectedReplyText},
+                    {0, 4},
+                    true},
+        FailureCase{"LinearizationFails",
+                    {"ze souboru", "0", "100"},
+                    [](ConfigurationWrite& t) {
+                        t.ChoosePointFile("0 0\n0 50\n0.01 100\n");
+                        t.rig.dialogs().clear();
+                    },
+                    kTwoReads,
+                    {console::kSegmentFailureMessage},
+                    {}},
+        FailureCase{"ConfirmationNo",
+                    kHalfVolt,
+                    [](ConfigurationWrite& t) { t.rig.dialogs().answerConfirm(false); },
+                    kTwoReads,
+                    {},
+                    {}},
+        FailureCase{"ContinueUnanswered",
+                    kHalfVolt,
+                    [](ConfigurationWrite& t) {
+                        t.rig.dropRepliesWhen([](const sim::Exchange& e) { return e.name == "Continue"; });
+                    },
+                    ContinueUnanswered(),
+                    {kNoReply},
+                    kUnlinearizedProgress},
+        // Nothing of what was typed may end the write after "Stop".
+        FailureCase{"DampingTextIsNoNumber",
+                    {"nelinearizováno", "0", "0.5", "1,5x"},
+                    nullptr,
+                    {},
+                    {"špatně zadaná časová konstanta tlumení", "Povolená mez pro konstantu tlumení je 0.1 až 100 s",
+                     console::kDampingTextRefused},
+                    {}},
+        FailureCase{"RangeTextIsNoNumber",
+                    {"nelinearizováno", "abc", "0.5"},
+                    nullptr,
+                    {},
+                    {"Špatně zadaná dolní mez.", console::kRangeStartTextRefused},
+                    {}},
+        FailureCase{"EqualRangeEnds",
+                    {"nelinearizováno", "0.2", "0.2"},
+                    nullptr,
+                    {},
+                    // The end's refusal takes the focus from the start, whose check runs once more.
+                    {kSpan, kSpan, kSpan, console::kEqualRangeEndsRefused},
+                    {}},
+        FailureCase{"FaultCurrentNotAChoice",
+                    {"nelinearizováno", "0", "0.5", "2.5", "nadproudx"},
+                    nullptr,
+                    {},
+                    {console::kFailureCurrentRefused},
+                    {}},
+        // Constants read after "Stop" that give no scaling: nothing is written,
+        // and the transducer goes on with its old configuration.
+        FailureCase{"CalibrationErased",
+                    kHalfVolt,
+                    [](ConfigurationWrite& t) { t.rig.sim.setEeprom(36, Bytes(16, 0xFF)); },
+                    {Read(268, 2), Read(262, 2), kStop, Read(36, 16), kReset, kContinue},
+                    {kBadI1, kBadI2, link::kUnusableCalibrationMessage},
+                    {0}},
+        FailureCase{"CalibrationUnanswered",
+                    kHalfVolt,
+                    [](ConfigurationWrite& t) { DropRepliesTo(t, 36); },
+                    FailingAt(WriteSequence(), 3),
+                    {kNoReply},
+                    {0},
+                    true}));
+
+// Erased bytes decode to a real of 2^126 or more, which the transducer cannot
+// take back: the text converts, the value does not fit.
+TEST_F(ConfigurationWrite, DampingReadFromAnErasedTransducerIsRefusedBeforeStop) {
+    SensorImage(rig, 16, 16);
+    rig.sim.setEeprom(363, Bytes(4, 0xFF));
+    PressRead();
+    Enter({"nelinearizováno", "0", "0.5", w.Tlumeni->text().toStdString()});
+    PressWrite();
+    EXPECT_EQ(rig.wire(), std::vector<Wire>{});
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back(), console::kDampingNotStorable);
+    EXPECT_TRUE(w.Poslat->isEnabled());
+}
+
+// Without the range the input needs, a K thermocouple over 0 … 500 °C (20.6 mV)
+// would take whatever the write before it chose; the range itself decides.
+struct SensorRangeCase {
+    const char* label;
+    uint8_t spline, characteristic;
+    uint8_t code;
+};
+void PrintTo(const SensorRangeCase& row, std::ostream* os) { *os << row.label; }
+
+class SensorInputRange : public ConfigurationWrite, public ::testing::WithParamInterface<SensorRangeCase> {};
+
+TEST_P(SensorInputRange, ComesFromTheRangeWhateverWasWrittenBefore) {
+    const SensorRangeCase& row = GetParam();
+    for (const char* end : {"1.0", "0.01"}) {
+        Enter({"nelinearizováno", "-0.5", end});
+        PressWrite();
+        ASSERT_EQ(rig.wire(), WriteSequence());
+        SensorImage(rig, row.spline, row.characteristic);
+        PressRead();
+        Enter({"linearizováno", "0", "500"});
+        PressWrite();
+        EXPECT_EQ(rig.wire(), WriteSequence(LinData::Table)) << end;
+        EXPECT_EQ(Written(400), (Bytes{17, 1, row.code, 2})) << end;
+        EXPECT_EQ(EepromReals(448, 2)[0], link::DefaultImageFor(row.code)->InputLimitHigh) << end;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SensorRanges, SensorInputRange,
+                         ::testing::Values(SensorRangeCase{"ThermocoupleK", 1, 1, 26},
+                                           SensorRangeCase{"ThermocoupleKOnIdentitySpline", 16, 1, 26},
+                                           SensorRangeCase{"Pt100GivesOhms", 9, 9, 25}));
+
+// A range stored as the characteristic's values where the read inverts it.
+TEST_F(ConfigurationWrite, SensorRangeOnAnotherSplineIsStoredAsTheSensorsValues) {
+    SensorImage(rig, 16, 1);
+    PressRead();
+    Enter({"linearizováno", "-100", "500"});
+    PressWrite();
+    ASSERT_EQ(rig.wire(), WriteSequence(LinData::Table));
+    EXPECT_EQ(Written(339), Cat({{0x3A}, Real(Sensor(1, 500)), Real(Sensor(1, -100)), Real(120.0f)}));
+    EXPECT_EQ(Written(354), Cat({{0x3A}, Real(500), Real(-100), Real(2.5f)})) << "the typed range as typed";
+    EXPECT_EQ(Written(424), (Bytes{0xFB, 16, 1, 2}));
+}
+
+// --- Other sequences while the write waits for the transducer ------------------
+
+struct InterferenceCase {
+    const char* label;
+    std::function<void(console::TForm1&)> press;
+};
+void PrintTo(const InterferenceCase& row, std::ostream* os) { *os << row.label; }
+
+class WriteWhileOthersPress : public ConfigurationWrite, public ::testing::WithParamInterface<InterferenceCase> {};
+
+TEST_P(WriteWhileOthersPress, DisturbsNothing) {
+    Enter(kHalfVolt);
+    w.EditUzPozn->setText(QStringLiteral("poznámka"));
+    bool pressed = false;
+    // Send 5 is the damping time: the transducer is stopped by then.
+    rig.whileWaitingFor(5, [&] {
+        GetParam().press(w);
+        pressed = true;
+    });
+    PressWrite();
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(rig.wire(), WriteSequence()) << "no request of the other sequence reached the transducer";
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    EXPECT_EQ(rig.progress, kUnlinearizedProgress);
+    EXPECT_EQ(w.Pocatek->text(), QStringLiteral("0"));
+    EXPECT_EQ(w.EditUzPozn->text(), QStringLiteral("poznámka"));
+    EXPECT_EQ(rig.sim.eeprom(354, 13), Cat({{0x3A}, Real(0.5f), Real(0), Real(2.5f)}));
+    for (QPushButton* button : {w.Poslat, w.Precist, w.Prec_Pozn, w.Uloz_Pozn, w.ButMeas})
+        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+}
+
+// The fields stay live while the write waits; what was taken before "Stop" is
+// what the transducer gets, all of it from the same entries.
+TEST_F(ConfigurationWrite, EntriesChangedDuringTheWaitChangeNothingOfTheWrite) {
+    Enter(kHalfVolt);
+    rig.whileWaitingFor(2, [&] {  // "Stop"
+        w.Pocatek->setText(QStringLiteral("0.25"));
+        w.PocatekExit();
+        w.Tlumeni->setText(QStringLiteral("7"));
+        w.TlumeniExit();
+        w.ChybProud->setEditText(QStringLiteral("vyřazen"));
+    });
+    PressWrite();
+    ASSERT_EQ(rig.wire(), WriteSequence());
+    EXPECT_EQ(Written(52), Cat({Real(1000), Real(32000), Real(0), Real(0.5f)}));
+    EXPECT_EQ(Written(363), Real(2.5f));
+    EXPECT_EQ(Written(68), Real(console::DampingFilterCoefficient(2.5L)));
+    EXPECT_EQ(Written(113), Bytes{4});
+    EXPECT_EQ(Written(400), (Bytes{17, 1, 52, 2}));
+    EXPECT_EQ(Written(354), Cat({{0x3A}, Real(0.5f), Real(0), Real(2.5f)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, WriteWhileOthersPress,
+    ::testing::Values(InterferenceCase{"Read", [](console::TForm1& w) { w.Precist->click(); }},
+                      InterferenceCase{"NoteRead", [](console::TForm1& w) { w.Prec_Pozn->click(); }},
+                      InterferenceCase{"NoteWrite", [](console::TForm1& w) { w.Uloz_Pozn->click(); }},
+                      InterferenceCase{"Measure", [](console::TForm1& w) { w.ButMeas->click(); }},
+                      // The calibration tab's button runs the write itself.
+                      InterferenceCase{"WriteAgain", [](console::TForm1& w) { w.PoslatClick(); }}));
+
+}  // namespace
+}  // namespace kr3::test
+
+namespace kr3::test {
+namespace {
+
+// After a read that found a linearization from a point file, the first press
+// only offers the point file; the next one writes with it.
+TEST_F(ConfigurationWrite, FirstPressAfterReadingAFileLinearizationOffersThePointFile) {
+    ChoosePointFile(kThreePoints);
+    Enter({"ze souboru", "0", "100"});
+    PressWrite();
+    ASSERT_EQ(rig.wire().size(), 46u);
+    PressRead();
+    ASSERT_EQ(w.LinearizationFileChosen, 0);
+    ASSERT_EQ(w.Linearizace->currentText(), QStringLiteral("ze souboru"));
+
+    rig.dialogs().answerFile(folder.filePath("body.txt").toStdString());
+    PressWrite();
+    EXPECT_EQ(rig.wire(), std::vector<Wire>{});
+    ASSERT_EQ(rig.dialogs().events().size(), 1u);
+    EXPECT_EQ(rig.dialogs().events()[0].kind, platform::ScriptedDialogs::Kind::OpenFile);
+    EXPECT_EQ(rig.progress, std::vector<int>{0});
+    EXPECT_EQ(w.LinearizationFileChosen, 1);
+    EXPECT_TRUE(w.Poslat->isEnabled());
+
+    PressWrite();
+    EXPECT_EQ(rig.wire(), WriteSequence(LinData::Table));
+    EXPECT_EQ(rig.progress, kFromFileProgress);
+}
+
+// The polynomial through the point file, behind the points dialog's hidden
+// method choice: the degree and its coefficients instead of the table.
+TEST_F(ConfigurationWrite, PolynomialFromThePointFile) {
+    // 21 points on a gently bending curve.
+    ChoosePointFile(
+        "0 0\n0.0005 5.01\n0.001 10.04\n0.0015 15.09\n0.002 20.16\n0.0025 25.25\n"
+        "0.003 30.36\n0.0035 35.49\n0.004 40.64\n0.0045 45.81\n0.005 51\n0.0055 56.21\n"
+        "0.006 61.44\n0.0065 66.69\n0.007 71.96\n0.0075 77.25\n0.008 82.56\n"
+        "0.0085 87.89\n0.009 93.24\n0.0095 98.61\n0.01 104\n");
+    w.Form4->Zpus_lin->setItemIndex(0);
+    Enter({"ze souboru", "0", "104"});
+    PressWrite();
+
+    const int n = lin.PolynomialDegree;
+    // The fit reports its deviation for "ze souboru", and nothing else is said.
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].rfind("Max.odchylka", 0), 0u) << Messages()[0];
+    ASSERT_GE(n, 0);
+    std::vector<Wire> expected = WriteSequence();
+    std::vector<Wire> polynomial{Write(127, 1)};
+    for (int k = 0; k <= n; ++k) polynomial.push_back(Write(static_cast<uint32_t>(128 + 4 * k), 4));
+    expected.insert(expected.begin() + 15, polynomial.begin(), polynomial.end());
+    EXPECT_EQ(rig.wire(), expected);
+    EXPECT_EQ(rig.progress, (std::vector<int>{0, 4, 9, 26, 61, 74, 83, 87, 91, 96, 100}));
+    EXPECT_EQ(Written(606), Bytes{1});
+    EXPECT_EQ(Written(127), Bytes{static_cast<uint8_t>(n)});
+    EXPECT_EQ(lin.RequestedDegree, 6) << "no degree chosen in the dialog";
+}
 
 }  // namespace
 }  // namespace kr3::test

@@ -22,6 +22,7 @@
 #include "e2e/console_on_simulator.h"
 #include "linearization/characteristics.h"
 #include "linearization/points_dialog.h"
+#include "linearization/spline_fit.h"
 #include "platform/number_text.h"
 #include "transducer_link/default_image.h"
 #include "transducer_link/device_float.h"
@@ -500,6 +501,17 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     kTwoReads,
                     {console::kSegmentFailureMessage},
+                    {}},
+        // The spline cannot be fitted beyond the thermocouple's table.
+        FailureCase{"SplineFitFails",
+                    {"linearizováno", "0", "2000"},
+                    [](ConfigurationWrite& t) {
+                        SensorImage(t.rig, 1, 1);
+                        t.PressRead();
+                        t.Enter({"linearizováno", "0", "2000"});
+                    },
+                    kTwoReads,
+                    {kEndOutsideVolts, "Prekrocena horni mez", lin::kSplineFitFailedMessage},
                     {}},
         FailureCase{"ConfirmationNo",
                     kHalfVolt,

@@ -22,6 +22,7 @@
 #include "e2e/console_on_simulator.h"
 #include "linearization/characteristics.h"
 #include "linearization/points_dialog.h"
+#include "linearization/spline_fit.h"
 #include "platform/number_text.h"
 #include "transducer_link/default_image.h"
 #include "transducer_link/device_float.h"
@@ -275,10 +276,12 @@ constexpr const char* kThreePoints = "0 0\n0.005 50\n0.01 100\n";
 
 void FromPointFile(ConfigurationWrite& t) { t.ChoosePointFile(kThreePoints); }
 
-// A sensor transducer, read before it is written.
-std::function<void(ConfigurationWrite&)> ReadSensor(uint8_t spline, uint8_t characteristic) {
+// A sensor transducer, read before it is written. A source byte of 1 (a
+// polynomial) reads as "linearizováno" too; the write's spline makes it 2.
+std::function<void(ConfigurationWrite&)> ReadSensor(uint8_t spline, uint8_t characteristic, uint8_t source = 2) {
     return [=](ConfigurationWrite& t) {
         SensorImage(t.rig, spline, characteristic);
+        t.rig.sim.setEeprom(427, {source});
         t.PressRead();
         ASSERT_EQ(t.w.Linearizace->currentText(), QStringLiteral("linearizováno"));
     };
@@ -317,6 +320,10 @@ INSTANTIATE_TEST_SUITE_P(
                           {"", "0", "500"},
                           {26, 0, 500, 100, 525, -25, 0, 500, {0xFB, 1, 1, 2}, 2},
                           LinData::Table, kLinearizedProgress, ReadSensor(1, 1), 1, 4, {kEndOutsideVolts}},
+        ConfigurationCase{"ThermocoupleKReadWithPolynomialSource",
+                          {"", "0", "500"},
+                          {26, 0, 500, 100, 525, -25, 0, 500, {0xFB, 1, 1, 2}, 2},
+                          LinData::Table, kLinearizedProgress, ReadSensor(1, 1, 1), 1, 4, {kEndOutsideVolts}},
         ConfigurationCase{"Pt100",
                           {"", "0", "500"},
                           {25, 0, 500, 100, 525, -25, 0, 500, {0xFB, 9, 9, 2}, 2},
@@ -494,6 +501,17 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     kTwoReads,
                     {console::kSegmentFailureMessage},
+                    {}},
+        // The spline cannot be fitted beyond the thermocouple's table.
+        FailureCase{"SplineFitFails",
+                    {"linearizováno", "0", "2000"},
+                    [](ConfigurationWrite& t) {
+                        SensorImage(t.rig, 1, 1);
+                        t.PressRead();
+                        t.Enter({"linearizováno", "0", "2000"});
+                    },
+                    kTwoReads,
+                    {kEndOutsideVolts, "Prekrocena horni mez", lin::kSplineFitFailedMessage},
                     {}},
         FailureCase{"ConfirmationNo",
                     kHalfVolt,

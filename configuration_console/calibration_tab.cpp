@@ -16,8 +16,8 @@ void TForm1::buildCalibrationTab() {
     QWidget* page = TabSheet2;
     QVBoxLayout* layout = PageLayout(page);
 
-    Kalibrace = MakeTitle(page, "Kalibrace", QStringLiteral("Kalibrace"));
-    layout->addWidget(Kalibrace);
+    Kal.Kalibrace = MakeTitle(page, "Kalibrace", QStringLiteral("Kalibrace"));
+    layout->addWidget(Kal.Kalibrace);
     layout->addSpacing(4);
 
     // One row of a calibration grid: caption, hint, field, note, example, button.
@@ -49,47 +49,47 @@ void TForm1::buildCalibrationTab() {
         grid->setColumnStretch(6, 1);
     };
 
-    CalPointsGroup = new QGroupBox(QStringLiteral("Kalibrační body"), page);
-    CalPointsGroup->setObjectName(QStringLiteral("CalPointsGroup"));
-    auto* points = new QGridLayout(CalPointsGroup);
+    Kal.CalPointsGroup = new QGroupBox(QStringLiteral("Kalibrační body"), page);
+    Kal.CalPointsGroup->setObjectName(QStringLiteral("CalPointsGroup"));
+    auto* points = new QGridLayout(Kal.CalPointsGroup);
     setUpGrid(points);
-    Row p{points, CalPointsGroup};
-    EdCalLow = p.add("LabelCalLow", "Dolni bod kalibrace", "LabelCalLowHint", "(např. pH)", "EdCalLow",
-                     QStringLiteral("4.01"), "LabelCalLowFill", "(vyplnit)", "LabelCalLowExample", "(např. 4.01)");
-    EdMeasLowVal = p.add("LabelMeasLow", "Změřené napětí", "LabelMeasLowPoint", "Dolní bod kalibrace",
-                         "EdMeasLowVal", {}, "LabelMeasLowUnit", "V", "LabelMeasLowExample", "(např. 0.171)");
-    ButMeasLowCal = MakeButton(CalPointsGroup, "ButMeasLowCal", QStringLiteral("Změřit dolní bod"));
-    points->addWidget(ButMeasLowCal, p.row - 1, 5);
+    Row p{points, Kal.CalPointsGroup};
+    Kal.EdCalLow = p.add("LabelCalLow", "Dolni bod kalibrace", "LabelCalLowHint", "(např. pH)", "EdCalLow",
+                         QStringLiteral("4.01"), "LabelCalLowFill", "(vyplnit)", "LabelCalLowExample", "(např. 4.01)");
+    Kal.EdMeasLowVal = p.add("LabelMeasLow", "Změřené napětí", "LabelMeasLowPoint", "Dolní bod kalibrace",
+                             "EdMeasLowVal", {}, "LabelMeasLowUnit", "V", "LabelMeasLowExample", "(např. 0.171)");
+    Kal.ButMeasLowCal = MakeButton(Kal.CalPointsGroup, "ButMeasLowCal", QStringLiteral("Změřit dolní bod"));
+    points->addWidget(Kal.ButMeasLowCal, p.row - 1, 5);
     points->setRowMinimumHeight(p.row++, 6);
-    EdCalHigh = p.add("LabelCalHigh", "Horni bod kalibrace", "LabelCalHighHint", "(např. pH)", "EdCalHigh",
-                      QStringLiteral("7"), "LabelCalHighFill", "(vyplnit)", "LabelCalHighExample", "(např. 7)");
-    EdMeasHighVal = p.add("LabelMeasHigh", "Změřené napětí", "LabelMeasHighPoint", "Horní bod kalibrace",
-                          "EdMeasHighVal", {}, "LabelMeasHighUnit", "V", "LabelMeasHighExample", "(např. -0.01)");
-    ButMeasHighCal = MakeButton(CalPointsGroup, "ButMeasHighCal", QStringLiteral("Změřit horní bod"));
-    points->addWidget(ButMeasHighCal, p.row - 1, 5);
-    layout->addWidget(CalPointsGroup);
+    Kal.EdCalHigh = p.add("LabelCalHigh", "Horni bod kalibrace", "LabelCalHighHint", "(např. pH)", "EdCalHigh",
+                          QStringLiteral("7"), "LabelCalHighFill", "(vyplnit)", "LabelCalHighExample", "(např. 7)");
+    Kal.EdMeasHighVal = p.add("LabelMeasHigh", "Změřené napětí", "LabelMeasHighPoint", "Horní bod kalibrace",
+                              "EdMeasHighVal", {}, "LabelMeasHighUnit", "V", "LabelMeasHighExample", "(např. -0.01)");
+    Kal.ButMeasHighCal = MakeButton(Kal.CalPointsGroup, "ButMeasHighCal", QStringLiteral("Změřit horní bod"));
+    points->addWidget(Kal.ButMeasHighCal, p.row - 1, 5);
+    layout->addWidget(Kal.CalPointsGroup);
     layout->addSpacing(8);
 
-    CalRangeGroup = new QGroupBox(QStringLiteral("Měřicí rozsah"), page);
-    CalRangeGroup->setObjectName(QStringLiteral("CalRangeGroup"));
-    auto* range = new QGridLayout(CalRangeGroup);
+    Kal.CalRangeGroup = new QGroupBox(QStringLiteral("Měřicí rozsah"), page);
+    Kal.CalRangeGroup->setObjectName(QStringLiteral("CalRangeGroup"));
+    auto* range = new QGridLayout(Kal.CalRangeGroup);
     setUpGrid(range);
-    Row r{range, CalRangeGroup};
-    EdLowLim = r.add("LabelLowLim", "Dolní mez rozsahu", "LabelLowLimHint", "(např. pH)", "EdLowLim",
-                     QStringLiteral("0"), "LabelLowLimFill", "(vyplnit)");
-    EdHighLim = r.add("LabelHighLim", "Horní mez rozsahu", "LabelHighLimHint", "(např. pH)", "EdHighLim",
-                      QStringLiteral("14"), "LabelHighLimFill", "(vyplnit)");
-    ButAcount = MakeButton(CalRangeGroup, "ButAcount", QStringLiteral("Přepočítat dolní a horní mez"));
-    range->addWidget(ButAcount, r.row++, 2, 1, 4, Qt::AlignLeft);
-    EdLowLimV = r.add("LabelLowLimV", "Dolní mez", "LabelLowLimVHint", "(přepočítáno)", "EdLowLimV", {},
-                      "LabelLowLimVUnit", "V");
-    EdHighLimV = r.add("LabelHighLimV", "Horní mez", "LabelHighLimVHint", "(přepočítáno)", "EdHighLimV", {},
-                       "LabelHighLimVUnit", "V");
-    Button1 = MakeButton(CalRangeGroup, "Button1", QStringLiteral("Uložit do převodníku"));
-    range->addWidget(Button1, r.row++, 2, 1, 4, Qt::AlignLeft);
-    layout->addWidget(CalRangeGroup);
+    Row r{range, Kal.CalRangeGroup};
+    Kal.EdLowLim = r.add("LabelLowLim", "Dolní mez rozsahu", "LabelLowLimHint", "(např. pH)", "EdLowLim",
+                         QStringLiteral("0"), "LabelLowLimFill", "(vyplnit)");
+    Kal.EdHighLim = r.add("LabelHighLim", "Horní mez rozsahu", "LabelHighLimHint", "(např. pH)", "EdHighLim",
+                          QStringLiteral("14"), "LabelHighLimFill", "(vyplnit)");
+    Kal.ButAcount = MakeButton(Kal.CalRangeGroup, "ButAcount", QStringLiteral("Přepočítat dolní a horní mez"));
+    range->addWidget(Kal.ButAcount, r.row++, 2, 1, 4, Qt::AlignLeft);
+    Kal.EdLowLimV = r.add("LabelLowLimV", "Dolní mez", "LabelLowLimVHint", "(přepočítáno)", "EdLowLimV", {},
+                          "LabelLowLimVUnit", "V");
+    Kal.EdHighLimV = r.add("LabelHighLimV", "Horní mez", "LabelHighLimVHint", "(přepočítáno)", "EdHighLimV", {},
+                           "LabelHighLimVUnit", "V");
+    Kal.Button1 = MakeButton(Kal.CalRangeGroup, "Button1", QStringLiteral("Uložit do převodníku"));
+    range->addWidget(Kal.Button1, r.row++, 2, 1, 4, Qt::AlignLeft);
+    layout->addWidget(Kal.CalRangeGroup);
     layout->addStretch();
-    layout->addLayout(TransferBand(page, "LabelPrenos2", LabelPrenos2));
+    layout->addLayout(TransferBand(page, "LabelPrenos2", Kal.LabelPrenos2));
 
     // The fields of both groups in one column, whatever their captions.
     for (int column : {0, 1}) {
@@ -102,8 +102,9 @@ void TForm1::buildCalibrationTab() {
         range->setColumnMinimumWidth(column, width);
     }
 
-    SetTabChain({EdCalLow, EdMeasLowVal, ButMeasLowCal, EdCalHigh, EdMeasHighVal, ButMeasHighCal, EdLowLim, EdHighLim,
-                 ButAcount, EdLowLimV, EdHighLimV, Button1});
+    SetTabChain({Kal.EdCalLow, Kal.EdMeasLowVal, Kal.ButMeasLowCal, Kal.EdCalHigh, Kal.EdMeasHighVal,
+                 Kal.ButMeasHighCal, Kal.EdLowLim, Kal.EdHighLim, Kal.ButAcount, Kal.EdLowLimV, Kal.EdHighLimV,
+                 Kal.Button1});
 }
 
 }  // namespace kr3::console

@@ -15,11 +15,11 @@ void TForm1::buildCommunicationTab() {
     QVBoxLayout* layout = PageLayout(TabSheet3);
     QStringList ports;
     for (int k = 1; k <= 8; ++k) ports << QStringLiteral("COM%1").arg(k);
-    SetCom = new platform::RadioGroup(QStringLiteral("Nast.  COM"), ports, TabSheet3);
-    SetCom->setObjectName(QStringLiteral("SetCom"));
-    SetCom->setItemIndex(0);
-    SetCom->setMinimumWidth(160);
-    layout->addWidget(SetCom, 0, Qt::AlignLeft);
+    Kom.SetCom = new platform::RadioGroup(QStringLiteral("Nast.  COM"), ports, TabSheet3);
+    Kom.SetCom->setObjectName(QStringLiteral("SetCom"));
+    Kom.SetCom->setItemIndex(0);
+    Kom.SetCom->setMinimumWidth(160);
+    layout->addWidget(Kom.SetCom, 0, Qt::AlignLeft);
     layout->addStretch();
 }
 

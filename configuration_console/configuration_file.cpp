@@ -31,12 +31,12 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 
 ConfigurationTexts fieldTexts(const TForm1& w) {
     ConfigurationTexts texts;
-    texts.rangeStart = w.Pocatek->text().toStdString();
-    texts.rangeEnd = w.Konec->text().toStdString();
-    texts.unit = w.Label8->text().toStdString();
-    texts.linearization = w.Linearizace->currentText().toStdString();
-    texts.damping = w.Tlumeni->text().toStdString();
-    texts.faultCurrent = w.ChybProud->currentText().toStdString();
+    texts.rangeStart = w.Konf.Pocatek->text().toStdString();
+    texts.rangeEnd = w.Konf.Konec->text().toStdString();
+    texts.unit = w.Konf.Label8->text().toStdString();
+    texts.linearization = w.Konf.Linearizace->currentText().toStdString();
+    texts.damping = w.Konf.Tlumeni->text().toStdString();
+    texts.faultCurrent = w.Konf.ChybProud->currentText().toStdString();
     return texts;
 }
 
@@ -59,22 +59,22 @@ private:
 void applyPass(TForm1& w, const ConfigurationPass& pass) {
     if (pass.rangeStart) {
         w.Config.RangeStart = pass.rangeStart->value;
-        w.Pocatek->setText(q(pass.rangeStart->text));
+        w.Konf.Pocatek->setText(q(pass.rangeStart->text));
     }
     if (pass.rangeEnd) {
         w.Config.RangeEnd = pass.rangeEnd->value;
-        w.Konec->setText(q(pass.rangeEnd->text));
+        w.Konf.Konec->setText(q(pass.rangeEnd->text));
     }
     if (pass.linearizationReached) {
-        if (pass.linearization) w.Linearizace->setEditText(q(*pass.linearization));
+        if (pass.linearization) w.Konf.Linearizace->setEditText(q(*pass.linearization));
         w.LinearizaceChange();
     }
     if (pass.damping) {
-        w.Tlumeni->setText(q(*pass.damping));
+        w.Konf.Tlumeni->setText(q(*pass.damping));
         w.TlumeniExit();
     }
     if (pass.faultCurrent) {
-        w.ChybProud->setEditText(q(*pass.faultCurrent));
+        w.Konf.ChybProud->setEditText(q(*pass.faultCurrent));
         w.ChybProudExit();
     }
     if (pass.complete) {
@@ -86,7 +86,7 @@ void applyPass(TForm1& w, const ConfigurationPass& pass) {
 }  // namespace
 
 void TForm1::UlosoubClick() {
-    const ButtonDisabledWhileRunning running(Ulosoub);
+    const ButtonDisabledWhileRunning running(Konf.Ulosoub);
     Entry.EntryIncomplete = 0;
     Testvyplneni();
     if (Entry.EntryIncomplete == 1) return;
@@ -112,7 +112,7 @@ void TForm1::ctisoubClick() {
     const std::optional<std::string> chosen = dialogs().chooseOpenFile(OpenDialog2);
     if (!chosen) return;
     OpenDialog2.fileName = *chosen;
-    const ButtonDisabledWhileRunning running(ctisoub);
+    const ButtonDisabledWhileRunning running(Konf.ctisoub);
 
     // The range texts get the separator the fields' checks use.
     const char separator = ProbeDotDecimalLocale() == 1 ? '.' : ',';
@@ -130,19 +130,14 @@ void TForm1::ctisoubClick() {
         }
     }
     switch (reading.end) {
-        case ConfigurationReadEnd::ReadError:
-            // Said at once; the pass it cut short ran no range checks.
-            dialogs().showMessage(kDataErrorMessage);
-            Lin.FileOk = 0;
-            return;
-        case ConfigurationReadEnd::IoError:
-            dialogs().showMessage(ioErrorMessage(reading.errorNumber));
-            break;
-        case ConfigurationReadEnd::EndOfFile:
-            Lin.FileOk = 1;
-            break;
-        case ConfigurationReadEnd::CannotOpen:
-            return;
+    case ConfigurationReadEnd::ReadError:
+        // Said at once; the pass it cut short ran no range checks.
+        dialogs().showMessage(kDataErrorMessage);
+        Lin.FileOk = 0;
+        return;
+    case ConfigurationReadEnd::IoError: dialogs().showMessage(ioErrorMessage(reading.errorNumber)); break;
+    case ConfigurationReadEnd::EndOfFile: Lin.FileOk = 1; break;
+    case ConfigurationReadEnd::CannotOpen: return;
     }
     if (reading.dataError) dialogs().showMessage(kDataErrorMessage);
 }

@@ -71,7 +71,7 @@ QString General(long double value, int digits) { return Text(platform::FloatToSt
 }  // namespace
 
 void TForm1::PrecistClick() {
-    const ButtonDisabledWhileRunning running(Precist);
+    const ButtonDisabledWhileRunning running(Konf.Precist);
     if (!Form2) return;
     link::TransducerLink& transducer = *Form2;
 
@@ -80,20 +80,20 @@ void TForm1::PrecistClick() {
     // fields and the progress bar stay with the sequence that is waiting.
     if (!transducer.exchangeInProgress()) {
         Prenos->setValue(0);
-        Pocatek->clear();
-        Konec->clear();
-        ClearChoice(Linearizace);
-        ClearChoice(ChybProud);
-        Tlumeni->clear();
+        Konf.Pocatek->clear();
+        Konf.Konec->clear();
+        ClearChoice(Konf.Linearizace);
+        ClearChoice(Konf.ChybProud);
+        Konf.Tlumeni->clear();
     }
 
     if (!link::ReadBlock(transducer, ee::FirmwareNumberRead)) return;
-    Label14->setText(Text(FirmwareText(ReplyByte(transducer, 0))));
+    Konf.Label14->setText(Text(FirmwareText(ReplyByte(transducer, 0))));
 
     if (!link::ReadBlock(transducer, ee::ConfigurationBytesTransfer)) return;
     Prenos->setValue(kAfterConfigurationBytes);
     if (const auto failureCurrent = FailureCurrentText(ReplyByte(transducer, ee::kFailureCurrentChoiceOffset)))
-        ShowChoice(ChybProud, *failureCurrent);
+        ShowChoice(Konf.ChybProud, *failureCurrent);
     Config.InputRangeCode = ReplyByte(transducer, ee::kInputRangeCodeOffset);
 
     // An older copy of the type bytes; the read of 424 below replaces them.
@@ -112,7 +112,7 @@ void TForm1::PrecistClick() {
         Config.DampingTime = static_cast<long double>(damping);
         std::string text = DampingTimeText(damping);
         UpravaFormatu(text);
-        Tlumeni->setText(Text(text));
+        Konf.Tlumeni->setText(Text(text));
     }
 
     // One byte of the stored fifth of the span; the read does not use it.
@@ -125,14 +125,14 @@ void TForm1::PrecistClick() {
     Lin.SplineCurveType = ReplyByte(transducer, ee::kSplineCurveTypeOffset);
     Lin.CharacteristicType = ReplyByte(transducer, ee::kCharacteristicTypeOffset);
     if (const auto linearization = StoredLinearizationFor(ReplyByte(transducer, ee::kLinearizationSourceOffset))) {
-        ShowChoice(Linearizace, linearization->text);
+        ShowChoice(Konf.Linearizace, linearization->text);
         Lin.LinearizationSource = linearization->source;
         // The next write offers the point file first: the program has none of its own yet.
         if (linearization->source == 4) Entry.LinearizationFileChosen = 0;
     }
     if (const auto unit = UnitLabelFor(Config.InputTypeCode)) {
-        Label8->setText(Text(*unit));
-        Label9->setText(Text(*unit));
+        Konf.Label8->setText(Text(*unit));
+        Konf.Label9->setText(Text(*unit));
     }
 
     cteni_mezi();
@@ -172,8 +172,8 @@ void TForm1::cteni_mezi() {
     // Codes 13, 15 and above 16 have no search interval: their range is shown
     // as stored rather than searched for over nothing.
     if (storedAsShown || !(searchable || curve == lin::kIdentityCurve)) {
-        Pocatek->setText(General(Config.RangeStart, kStoredRangeDigits));
-        Konec->setText(General(Config.RangeEnd, kStoredRangeDigits));
+        Konf.Pocatek->setText(General(Config.RangeStart, kStoredRangeDigits));
+        Konf.Konec->setText(General(Config.RangeEnd, kStoredRangeDigits));
         return;
     }
 
@@ -197,8 +197,8 @@ void TForm1::cteni_mezi() {
         variable = Config.InverseResult;
         field->setText(General(variable, kConvertedRangeDigits));
     };
-    convert(storedStart, Config.RangeStart, Config.RangeStart, Pocatek);
-    convert(storedEnd, Config.RangeEnd, Config.RangeEnd, Konec);
+    convert(storedStart, Config.RangeStart, Config.RangeStart, Konf.Pocatek);
+    convert(storedEnd, Config.RangeEnd, Config.RangeEnd, Konf.Konec);
 }
 
 void TForm1::vypocet_inverz() {

@@ -18,32 +18,32 @@ void TForm1::buildConfigurationTab() {
 
     // Title and brand.
     auto* header = new QHBoxLayout;
-    Konfigurace = MakeTitle(page, "Konfigurace", QStringLiteral("Konfigurace"));
-    header->addWidget(Konfigurace, 0, Qt::AlignTop);
+    Konf.Konfigurace = MakeTitle(page, "Konfigurace", QStringLiteral("Konfigurace"));
+    header->addWidget(Konf.Konfigurace, 0, Qt::AlignTop);
     header->addStretch();
-    ButtonVL = MakeButton(page, "ButtonVL", QStringLiteral("VL"));
-    ButtonQK = MakeButton(page, "ButtonQK", QStringLiteral("QK"));
-    ButtonVL->setFixedWidth(32);
-    ButtonQK->setFixedWidth(32);
-    header->addWidget(ButtonVL, 0, Qt::AlignTop);
-    header->addWidget(ButtonQK, 0, Qt::AlignTop);
-    IMAGE1 = MakeLabel(page, "IMAGE1", {});
-    IMAGE1->setPixmap(QPixmap(QStringLiteral(":/velnor_logo.png")));
-    IMAGE1->setScaledContents(true);
-    IMAGE1->setFixedSize(105, 33);
-    header->addWidget(IMAGE1, 0, Qt::AlignTop);
-    Firma = MakeLabel(page, "Firma", QStringLiteral("QUORVEL"));
-    SetBold(Firma, 1.6);
-    SetTextColour(Firma, Qt::blue);
-    header->addWidget(Firma, 0, Qt::AlignTop);
+    Konf.ButtonVL = MakeButton(page, "ButtonVL", QStringLiteral("VL"));
+    Konf.ButtonQK = MakeButton(page, "ButtonQK", QStringLiteral("QK"));
+    Konf.ButtonVL->setFixedWidth(32);
+    Konf.ButtonQK->setFixedWidth(32);
+    header->addWidget(Konf.ButtonVL, 0, Qt::AlignTop);
+    header->addWidget(Konf.ButtonQK, 0, Qt::AlignTop);
+    Konf.IMAGE1 = MakeLabel(page, "IMAGE1", {});
+    Konf.IMAGE1->setPixmap(QPixmap(QStringLiteral(":/velnor_logo.png")));
+    Konf.IMAGE1->setScaledContents(true);
+    Konf.IMAGE1->setFixedSize(105, 33);
+    header->addWidget(Konf.IMAGE1, 0, Qt::AlignTop);
+    Konf.Firma = MakeLabel(page, "Firma", QStringLiteral("QUORVEL"));
+    SetBold(Konf.Firma, 1.6);
+    SetTextColour(Konf.Firma, Qt::blue);
+    header->addWidget(Konf.Firma, 0, Qt::AlignTop);
     auto* brandText = new QVBoxLayout;
     brandText->setSpacing(2);
-    Label5 = MakeLabel(page, "Label5", QStringLiteral("VELNOR © 2006"));
-    SetBold(Label5);
-    Label23 = MakeLabel(page, "Label23", QStringLiteral("verze 4.2"));
-    SetBold(Label23);
-    brandText->addWidget(Label5);
-    brandText->addWidget(Label23);
+    Konf.Label5 = MakeLabel(page, "Label5", QStringLiteral("VELNOR © 2006"));
+    SetBold(Konf.Label5);
+    Konf.Label23 = MakeLabel(page, "Label23", QStringLiteral("verze 4.2"));
+    SetBold(Konf.Label23);
+    brandText->addWidget(Konf.Label5);
+    brandText->addWidget(Konf.Label23);
     header->addSpacing(8);
     header->addLayout(brandText);
     layout->addLayout(header);
@@ -55,48 +55,48 @@ void TForm1::buildConfigurationTab() {
     auto* input = new QGridLayout;
     input->setHorizontalSpacing(8);
     input->setVerticalSpacing(12);
-    Label2 = MakeLabel(page, "Label2", QStringLiteral("Vstup"));
-    SetBold(Label2);
-    Label3 = MakeLabel(page, "Label3", QStringLiteral("Napětí (max. rozsah -0.5 ... +1 V)"));
-    SetBold(Label3);
-    SetTextColour(Label3, Qt::blue);
-    input->addWidget(Label2, 0, 0);
-    input->addWidget(Label3, 0, 1, 1, 2);
+    Konf.Label2 = MakeLabel(page, "Label2", QStringLiteral("Vstup"));
+    SetBold(Konf.Label2);
+    Konf.Label3 = MakeLabel(page, "Label3", QStringLiteral("Napětí (max. rozsah -0.5 ... +1 V)"));
+    SetBold(Konf.Label3);
+    SetTextColour(Konf.Label3, Qt::blue);
+    input->addWidget(Konf.Label2, 0, 0);
+    input->addWidget(Konf.Label3, 0, 1, 1, 2);
 
-    Label15 = MakeLabel(page, "Label15", QStringLiteral("Linearizace"));
-    Linearizace = MakeCombo(page, "Linearizace",
-                            {QStringLiteral("nelinearizováno"), QStringLiteral("ze souboru")}, 4);
-    Linearizace->setCurrentIndex(-1);
-    Linearizace->setEditText(QString());
-    input->addWidget(Label15, 1, 0);
-    input->addWidget(Linearizace, 1, 1, 1, 2);
+    Konf.Label15 = MakeLabel(page, "Label15", QStringLiteral("Linearizace"));
+    Konf.Linearizace =
+        MakeCombo(page, "Linearizace", {QStringLiteral("nelinearizováno"), QStringLiteral("ze souboru")}, 4);
+    Konf.Linearizace->setCurrentIndex(-1);
+    Konf.Linearizace->setEditText(QString());
+    input->addWidget(Konf.Label15, 1, 0);
+    input->addWidget(Konf.Linearizace, 1, 1, 1, 2);
 
-    Label4 = MakeLabel(page, "Label4", QStringLiteral("Měřicí rozsah"));
-    SetBold(Label4);
-    input->addWidget(Label4, 2, 0, 1, 3);
+    Konf.Label4 = MakeLabel(page, "Label4", QStringLiteral("Měřicí rozsah"));
+    SetBold(Konf.Label4);
+    input->addWidget(Konf.Label4, 2, 0, 1, 3);
     input->setRowMinimumHeight(2, 28);
-    input->setAlignment(Label4, Qt::AlignBottom | Qt::AlignLeft);
+    input->setAlignment(Konf.Label4, Qt::AlignBottom | Qt::AlignLeft);
 
-    Label6 = MakeLabel(page, "Label6", QStringLiteral("Počátek"));
-    Pocatek = MakeEdit(page, "Pocatek");
-    Label8 = MakeLabel(page, "Label8", QStringLiteral("V"));
-    AddFieldRow(input, 3, Label6, Pocatek, Label8);
+    Konf.Label6 = MakeLabel(page, "Label6", QStringLiteral("Počátek"));
+    Konf.Pocatek = MakeEdit(page, "Pocatek");
+    Konf.Label8 = MakeLabel(page, "Label8", QStringLiteral("V"));
+    AddFieldRow(input, 3, Konf.Label6, Konf.Pocatek, Konf.Label8);
 
-    Label7 = MakeLabel(page, "Label7", QStringLiteral("Konec"));
-    Konec = MakeEdit(page, "Konec");
-    Label9 = MakeLabel(page, "Label9", QStringLiteral("V"));
-    AddFieldRow(input, 4, Label7, Konec, Label9);
+    Konf.Label7 = MakeLabel(page, "Label7", QStringLiteral("Konec"));
+    Konf.Konec = MakeEdit(page, "Konec");
+    Konf.Label9 = MakeLabel(page, "Label9", QStringLiteral("V"));
+    AddFieldRow(input, 4, Konf.Label7, Konf.Konec, Konf.Label9);
 
-    Label16 = MakeLabel(page, "Label16", QStringLiteral("Tlumení"));
-    Tlumeni = MakeEdit(page, "Tlumeni", QStringLiteral("1"));
-    Label17 = MakeLabel(page, "Label17", QStringLiteral("s"));
-    AddFieldRow(input, 5, Label16, Tlumeni, Label17);
+    Konf.Label16 = MakeLabel(page, "Label16", QStringLiteral("Tlumení"));
+    Konf.Tlumeni = MakeEdit(page, "Tlumeni", QStringLiteral("1"));
+    Konf.Label17 = MakeLabel(page, "Label17", QStringLiteral("s"));
+    AddFieldRow(input, 5, Konf.Label16, Konf.Tlumeni, Konf.Label17);
 
-    Label1 = MakeLabel(page, "Label1", QStringLiteral("Chybový proud"));
-    ChybProud = MakeCombo(page, "ChybProud",
-                          {QStringLiteral("nadproud"), QStringLiteral("podproud"), QStringLiteral("vyřazen")}, 3);
-    ChybProud->setCurrentIndex(0);
-    AddFieldRow(input, 6, Label1, ChybProud);
+    Konf.Label1 = MakeLabel(page, "Label1", QStringLiteral("Chybový proud"));
+    Konf.ChybProud = MakeCombo(page, "ChybProud",
+                               {QStringLiteral("nadproud"), QStringLiteral("podproud"), QStringLiteral("vyřazen")}, 3);
+    Konf.ChybProud->setCurrentIndex(0);
+    AddFieldRow(input, 6, Konf.Label1, Konf.ChybProud);
     input->setColumnMinimumWidth(1, 170);
     input->setColumnMinimumWidth(2, 16);
     input->setRowStretch(7, 1);
@@ -106,40 +106,40 @@ void TForm1::buildConfigurationTab() {
     actions->setSpacing(12);
     auto* transducer = new QVBoxLayout;
     transducer->setSpacing(8);
-    Precist = MakeButton(page, "Precist", QStringLiteral("&Přečíst z převodníku"));
-    Poslat = MakeButton(page, "Poslat", QStringLiteral("&Uložit vše do převodníku"));
-    transducer->addWidget(Precist);
-    transducer->addWidget(Poslat);
+    Konf.Precist = MakeButton(page, "Precist", QStringLiteral("&Přečíst z převodníku"));
+    Konf.Poslat = MakeButton(page, "Poslat", QStringLiteral("&Uložit vše do převodníku"));
+    transducer->addWidget(Konf.Precist);
+    transducer->addWidget(Konf.Poslat);
     actions->addWidget(Framed(page, "TransducerFrame", transducer));
 
-    Label12 = MakeLabel(page, "Label12", QStringLiteral("Konfigurace ze souboru"));
-    Ulosoub = MakeButton(page, "Ulosoub", QStringLiteral("Uložit"));
-    ctisoub = MakeButton(page, "ctisoub", QStringLiteral("Přečíst"));
+    Konf.Label12 = MakeLabel(page, "Label12", QStringLiteral("Konfigurace ze souboru"));
+    Konf.Ulosoub = MakeButton(page, "Ulosoub", QStringLiteral("Uložit"));
+    Konf.ctisoub = MakeButton(page, "ctisoub", QStringLiteral("Přečíst"));
     auto* file = new QVBoxLayout;
-    file->addWidget(Label12);
+    file->addWidget(Konf.Label12);
     auto* fileRow = new QHBoxLayout;
-    fileRow->addWidget(Ulosoub);
-    fileRow->addWidget(ctisoub);
+    fileRow->addWidget(Konf.Ulosoub);
+    fileRow->addWidget(Konf.ctisoub);
     file->addLayout(fileRow);
     actions->addWidget(Framed(page, "FileFrame", file));
 
-    Label10 = MakeLabel(page, "Label10", QStringLiteral("Naměřená hodnota"));
-    ZoZmHodn = MakeEdit(page, "ZoZmHodn");
-    ZoZmHodn->setFocusPolicy(Qt::ClickFocus);  // a display field: Tab passes it by
-    Label11 = MakeLabel(page, "Label11", QStringLiteral("V"));
-    ButMeas = MakeButton(page, "ButMeas", QStringLiteral("Změřit"));
+    Konf.Label10 = MakeLabel(page, "Label10", QStringLiteral("Naměřená hodnota"));
+    Konf.ZoZmHodn = MakeEdit(page, "ZoZmHodn");
+    Konf.ZoZmHodn->setFocusPolicy(Qt::ClickFocus);  // a display field: Tab passes it by
+    Konf.Label11 = MakeLabel(page, "Label11", QStringLiteral("V"));
+    Konf.ButMeas = MakeButton(page, "ButMeas", QStringLiteral("Změřit"));
     auto* measure = new QVBoxLayout;
-    measure->addWidget(Label10);
+    measure->addWidget(Konf.Label10);
     auto* measureRow = new QHBoxLayout;
-    measureRow->addWidget(ZoZmHodn, 1);
-    measureRow->addWidget(Label11);
-    measureRow->addWidget(ButMeas);
+    measureRow->addWidget(Konf.ZoZmHodn, 1);
+    measureRow->addWidget(Konf.Label11);
+    measureRow->addWidget(Konf.ButMeas);
     measure->addLayout(measureRow);
 
     // Never shown: the read and the write keep the firmware number here.
-    Label13 = MakeLabel(page, "Label13", QStringLiteral("č. firmware"));
-    Label14 = MakeLabel(page, "Label14", QStringLiteral("0"));
-    for (QLabel* hidden : {Label13, Label14}) {
+    Konf.Label13 = MakeLabel(page, "Label13", QStringLiteral("č. firmware"));
+    Konf.Label14 = MakeLabel(page, "Label14", QStringLiteral("0"));
+    for (QLabel* hidden : {Konf.Label13, Konf.Label14}) {
         hidden->setEnabled(false);
         hidden->setVisible(false);
         measure->addWidget(hidden);
@@ -151,29 +151,29 @@ void TForm1::buildConfigurationTab() {
     layout->addSpacing(12);
 
     auto* note = new QHBoxLayout;
-    Label43 = MakeLabel(page, "Label43", QStringLiteral("Uživatelská poznámka"));
-    EditUzPozn = MakeEdit(page, "EditUzPozn");
-    EditUzPozn->setMaxLength(60);
-    Prec_Pozn = MakeButton(page, "Prec_Pozn", QStringLiteral("Přečíst"));
-    Uloz_Pozn = MakeButton(page, "Uloz_Pozn", QStringLiteral("Uložit"));
-    note->addWidget(Label43);
-    note->addWidget(EditUzPozn, 1);
-    note->addWidget(Prec_Pozn);
-    note->addWidget(Uloz_Pozn);
+    Konf.Label43 = MakeLabel(page, "Label43", QStringLiteral("Uživatelská poznámka"));
+    Konf.EditUzPozn = MakeEdit(page, "EditUzPozn");
+    Konf.EditUzPozn->setMaxLength(60);
+    Konf.Prec_Pozn = MakeButton(page, "Prec_Pozn", QStringLiteral("Přečíst"));
+    Konf.Uloz_Pozn = MakeButton(page, "Uloz_Pozn", QStringLiteral("Uložit"));
+    note->addWidget(Konf.Label43);
+    note->addWidget(Konf.EditUzPozn, 1);
+    note->addWidget(Konf.Prec_Pozn);
+    note->addWidget(Konf.Uloz_Pozn);
     layout->addWidget(Framed(page, "NoteFrame", note));
     layout->addStretch();
-    layout->addLayout(TransferBand(page, "LabelPrenos1", LabelPrenos1));
+    layout->addLayout(TransferBand(page, "LabelPrenos1", Konf.LabelPrenos1));
 
-    Label15->setBuddy(Linearizace);
-    Label6->setBuddy(Pocatek);
-    Label7->setBuddy(Konec);
-    Label16->setBuddy(Tlumeni);
-    Label1->setBuddy(ChybProud);
-    Label10->setBuddy(ZoZmHodn);
-    Label43->setBuddy(EditUzPozn);
+    Konf.Label15->setBuddy(Konf.Linearizace);
+    Konf.Label6->setBuddy(Konf.Pocatek);
+    Konf.Label7->setBuddy(Konf.Konec);
+    Konf.Label16->setBuddy(Konf.Tlumeni);
+    Konf.Label1->setBuddy(Konf.ChybProud);
+    Konf.Label10->setBuddy(Konf.ZoZmHodn);
+    Konf.Label43->setBuddy(Konf.EditUzPozn);
 
-    SetTabChain({Linearizace, Pocatek, Konec, Tlumeni, ChybProud, Precist, Poslat, Ulosoub, ctisoub, ButMeas,
-                 EditUzPozn, Prec_Pozn, Uloz_Pozn});
+    SetTabChain({Konf.Linearizace, Konf.Pocatek, Konf.Konec, Konf.Tlumeni, Konf.ChybProud, Konf.Precist, Konf.Poslat,
+                 Konf.Ulosoub, Konf.ctisoub, Konf.ButMeas, Konf.EditUzPozn, Konf.Prec_Pozn, Konf.Uloz_Pozn});
 }
 
 }  // namespace kr3::console

@@ -117,7 +117,10 @@ struct WritePlan {
 class ConfigurationWrite {
 public:
     ConfigurationWrite(TForm1& form, link::TransducerLink& transducer)
-        : w_(form), t_(transducer), lin_(form.workArea()), state_(form.Write) {}
+        : w_(form),
+          t_(transducer),
+          lin_(form.workArea()),
+          state_(form.Write) {}
 
     void run() {
         if (prepare()) transfer();
@@ -149,7 +152,7 @@ private:
         w_.PocatekExit();
         w_.KonecExit();
 
-        if (TextOf(w_.Linearizace) == kFromFile && w_.Entry.LinearizationFileChosen == 0) {
+        if (TextOf(w_.Konf.Linearizace) == kFromFile && w_.Entry.LinearizationFileChosen == 0) {
             // This press only offers the point file; the next one writes.
             w_.LinearizaceChange();
             w_.Entry.LinearizationFileChosen = 1;
@@ -160,8 +163,8 @@ private:
         if (!takeEntries()) return false;
         orderRange();
         if (!chooseInputRange()) return false;
-        state_.RangeInputTypeCode = plan_.choice == LinearizationChoice::FromFile ? w_.Config.InputTypeCode
-                                                                                   : kVoltageRangeInputType;
+        state_.RangeInputTypeCode =
+            plan_.choice == LinearizationChoice::FromFile ? w_.Config.InputTypeCode : kVoltageRangeInputType;
         w_.zadHodPuvodni();
         if (const auto refusal = RefusalOfRangeBlocks(state_.record.blocks)) {
             refuse(*refusal);
@@ -176,13 +179,13 @@ private:
     }
 
     bool takeEntries() {
-        entries_.damping = NumberOf(TextOf(w_.Tlumeni));
-        entries_.rangeStart = NumberOf(TextOf(w_.Pocatek));
-        entries_.rangeEnd = NumberOf(TextOf(w_.Konec));
+        entries_.damping = NumberOf(TextOf(w_.Konf.Tlumeni));
+        entries_.rangeStart = NumberOf(TextOf(w_.Konf.Pocatek));
+        entries_.rangeEnd = NumberOf(TextOf(w_.Konf.Konec));
         entries_.dampingTime = w_.Config.DampingTimeSingle;
         entries_.filterCoefficient = w_.Config.FilterCoefficient;
-        entries_.failureCurrent = TextOf(w_.ChybProud);
-        entries_.linearization = TextOf(w_.Linearizace);
+        entries_.failureCurrent = TextOf(w_.Konf.ChybProud);
+        entries_.linearization = TextOf(w_.Konf.Linearizace);
         if (const auto refusal = RefusalOfEntries(entries_)) {
             refuse(*refusal);
             return false;
@@ -208,28 +211,28 @@ private:
 
     bool chooseInputRange() {
         switch (plan_.choice) {
-            case LinearizationChoice::FromFile: {
-                lin_.CharacteristicType = lin::kFileLineCurve;
-                const float atStart = static_cast<float>(characteristicAt(w_.Config.RangeStart));
-                state_.NeededInputSpan = LargerMagnitude(atStart, characteristicAt(w_.Config.RangeEnd));
-                break;
-            }
-            case LinearizationChoice::Unlinearized:
-                lin_.SplineCurveType = lin::kIdentityCurve;
-                lin_.CharacteristicType = lin::kIdentityCurve;
-                state_.NeededInputSpan = LargerMagnitude(w_.Config.RangeStart, w_.Config.RangeEnd);
-                break;
-            case LinearizationChoice::Linearized:
-            case LinearizationChoice::Invalid:
-                // The range is in the characteristic's argument; the input sees
-                // its values. A characteristic whose values are no volts gives
-                // the input nothing to measure by, and takes the lowest range,
-                // whatever an earlier write chose.
-                state_.NeededInputSpan = 0;
-                if (CharacteristicGivesVolts(lin_.CharacteristicType))
-                    state_.NeededInputSpan =
-                        LargerMagnitude(characteristicAt(w_.Config.RangeStart), characteristicAt(w_.Config.RangeEnd));
-                break;
+        case LinearizationChoice::FromFile: {
+            lin_.CharacteristicType = lin::kFileLineCurve;
+            const float atStart = static_cast<float>(characteristicAt(w_.Config.RangeStart));
+            state_.NeededInputSpan = LargerMagnitude(atStart, characteristicAt(w_.Config.RangeEnd));
+            break;
+        }
+        case LinearizationChoice::Unlinearized:
+            lin_.SplineCurveType = lin::kIdentityCurve;
+            lin_.CharacteristicType = lin::kIdentityCurve;
+            state_.NeededInputSpan = LargerMagnitude(w_.Config.RangeStart, w_.Config.RangeEnd);
+            break;
+        case LinearizationChoice::Linearized:
+        case LinearizationChoice::Invalid:
+            // The range is in the characteristic's argument; the input sees
+            // its values. A characteristic whose values are no volts gives
+            // the input nothing to measure by, and takes the lowest range,
+            // whatever an earlier write chose.
+            state_.NeededInputSpan = 0;
+            if (CharacteristicGivesVolts(lin_.CharacteristicType))
+                state_.NeededInputSpan =
+                    LargerMagnitude(characteristicAt(w_.Config.RangeStart), characteristicAt(w_.Config.RangeEnd));
+            break;
         }
         const std::optional<uint8_t> code = InputRangeCodeFor(state_.NeededInputSpan);
         if (!code) {
@@ -261,41 +264,39 @@ private:
 
     bool readFirmware() {
         if (!link::ReadBlock(t_, ee::FirmwareNumberRead)) return false;
-        w_.Label14->setText(QString::fromStdString(WriteFirmwareText(ReplyByte(t_, 1))));
+        w_.Konf.Label14->setText(QString::fromStdString(WriteFirmwareText(ReplyByte(t_, 1))));
         return true;
     }
 
     bool prepareLinearization() {
         switch (plan_.choice) {
-            case LinearizationChoice::Linearized:
+        case LinearizationChoice::Linearized:
+            lin_.SwapAxes = false;
+            lin_.FitMode = 1;
+            lin_.FitState = 2;
+            lin_.FitCurveType = lin_.SplineCurveType;
+            lin_.LinearizationSource = kSplineLinearizationSource;
+            if (!FitSplineForWrite(w_)) return false;
+            return acceptLinearization(SplineTableCheck(w_, state_.table));
+        case LinearizationChoice::FromFile:
+            if (plan_.polynomial) {
                 lin_.SwapAxes = false;
                 lin_.FitMode = 1;
-                lin_.FitState = 2;
-                lin_.FitCurveType = lin_.SplineCurveType;
-                lin_.LinearizationSource = kSplineLinearizationSource;
-                if (!FitSplineForWrite(w_)) return false;
-                return acceptLinearization(SplineTableCheck(w_, state_.table));
-            case LinearizationChoice::FromFile:
-                if (plan_.polynomial) {
-                    lin_.SwapAxes = false;
-                    lin_.FitMode = 1;
-                    lin_.FitState = 1;
-                    lin_.FitCurveType = lin::kFileLineCurve;
-                    lin_.FitStep = std::fabs(lin_.RangeHigh - lin_.RangeLow) / 100;
-                    lin_.LinearizationSource = kFileLinearizationSource;
-                    const int chosen = lin_.SelectedDegree;
-                    lin_.RequestedDegree = chosen >= kLowestChosenDegree && chosen <= kHighestChosenDegree
-                                               ? chosen
-                                               : kDefaultPolynomialDegree;
-                    if (!FitPolynomialForWrite(w_)) return false;
-                    return acceptLinearization(PolynomialCheck(w_));
-                }
-                ComputeStraightSegments(lin_, state_.table, w_.dialogs());
-                if (lin_.DataError == 1) return false;
-                return acceptLinearization(IntervalTableCheck(state_.table));
-            case LinearizationChoice::Unlinearized:
-            case LinearizationChoice::Invalid:
-                return true;
+                lin_.FitState = 1;
+                lin_.FitCurveType = lin::kFileLineCurve;
+                lin_.FitStep = std::fabs(lin_.RangeHigh - lin_.RangeLow) / 100;
+                lin_.LinearizationSource = kFileLinearizationSource;
+                const int chosen = lin_.SelectedDegree;
+                lin_.RequestedDegree =
+                    chosen >= kLowestChosenDegree && chosen <= kHighestChosenDegree ? chosen : kDefaultPolynomialDegree;
+                if (!FitPolynomialForWrite(w_)) return false;
+                return acceptLinearization(PolynomialCheck(w_));
+            }
+            ComputeStraightSegments(lin_, state_.table, w_.dialogs());
+            if (lin_.DataError == 1) return false;
+            return acceptLinearization(IntervalTableCheck(state_.table));
+        case LinearizationChoice::Unlinearized:
+        case LinearizationChoice::Invalid: return true;
         }
         return true;
     }
@@ -367,30 +368,29 @@ private:
         link::LinearizationMode mode = link::LinearizationMode::None;
         int progress = kAfterModeUnlinearized;
         switch (plan_.choice) {
-            case LinearizationChoice::Linearized:
-                PrepareSplineTableForWrite(w_, state_.table);
+        case LinearizationChoice::Linearized:
+            PrepareSplineTableForWrite(w_, state_.table);
+            link::WriteIntervalTable(t_, state_.table);
+            if (t_.LinkError != 0) return false;
+            w_.Prenos->setValue(kAfterSplineTable);
+            mode = link::LinearizationMode::IntervalTable;
+            progress = kAfterModeLinearized;
+            break;
+        case LinearizationChoice::FromFile:
+            if (plan_.polynomial) {
+                WritePolynomialForWrite(w_, t_);
+                if (t_.LinkError != 0) return false;
+                w_.Prenos->setValue(kAfterPolynomial);
+                mode = link::LinearizationMode::Polynomial;
+            } else {
                 link::WriteIntervalTable(t_, state_.table);
                 if (t_.LinkError != 0) return false;
-                w_.Prenos->setValue(kAfterSplineTable);
                 mode = link::LinearizationMode::IntervalTable;
-                progress = kAfterModeLinearized;
-                break;
-            case LinearizationChoice::FromFile:
-                if (plan_.polynomial) {
-                    WritePolynomialForWrite(w_, t_);
-                    if (t_.LinkError != 0) return false;
-                    w_.Prenos->setValue(kAfterPolynomial);
-                    mode = link::LinearizationMode::Polynomial;
-                } else {
-                    link::WriteIntervalTable(t_, state_.table);
-                    if (t_.LinkError != 0) return false;
-                    mode = link::LinearizationMode::IntervalTable;
-                }
-                progress = kAfterModeFromFile;
-                break;
-            case LinearizationChoice::Unlinearized:
-            case LinearizationChoice::Invalid:
-                break;
+            }
+            progress = kAfterModeFromFile;
+            break;
+        case LinearizationChoice::Unlinearized:
+        case LinearizationChoice::Invalid: break;
         }
         link::WriteLinearizationMode(t_, mode);
         if (t_.LinkError != 0) return false;
@@ -407,7 +407,7 @@ void TForm1::PoslatClick() {
     // before it touches anything, the button included.
     if (Write.running) return;
     const platform::ScopedFlag running(Write.running);
-    const ButtonDisabledWhileRunning disabled(Poslat);
+    const ButtonDisabledWhileRunning disabled(Konf.Poslat);
     if (!Form2) return;
     try {
         ConfigurationWrite(*this, *Form2).run();
@@ -419,10 +419,10 @@ void TForm1::PoslatClick() {
 
 void TForm1::zadHodPuvodni() {
     const OrderedRange range{Lin.RangeLow, Lin.RangeHigh, Write.RangeInverted};
-    const long double typedStart = platform::StrToFloat(Pocatek->text().toStdString());
-    const long double typedEnd = platform::StrToFloat(Konec->text().toStdString());
+    const long double typedStart = platform::StrToFloat(Konf.Pocatek->text().toStdString());
+    const long double typedEnd = platform::StrToFloat(Konf.Konec->text().toStdString());
     RangeBlocks blocks = PrepareRangeBlocks(range, typedStart, typedEnd);
-    if (ClassifyLinearizationChoice(Linearizace->currentText().toStdString()) == LinearizationChoice::Linearized &&
+    if (ClassifyLinearizationChoice(Konf.Linearizace->currentText().toStdString()) == LinearizationChoice::Linearized &&
         ReadInvertsStoredRange(Lin.SplineCurveType, Lin.CharacteristicType)) {
         // The read shows such a range through the inverse of the
         // characteristic: it has to find the characteristic's values here.

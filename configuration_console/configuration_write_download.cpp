@@ -35,7 +35,7 @@ void PrepareSplineTableForWrite(TForm1& form, link::IntervalTable& table) {
 
 bool FitPolynomialForWrite(TForm1& form) {
     link::StartPolynomialFit(form.workArea(), form.Write.polynomial, form.characteristics(), form.dialogs(),
-                             form.Linearizace->currentText().toStdString());
+                             form.Konf.Linearizace->currentText().toStdString());
     return Succeeded(form);
 }
 

@@ -49,38 +49,36 @@ void TForm1::vyber_souboru() {
 
 void TForm1::LinearizaceChange() {
     // The first letter decides: the text is completed as soon as it is typed.
-    const std::string completed = CompleteLinearizationChoice(textOf(Linearizace));
-    if (completed != textOf(Linearizace)) setTextOf(Linearizace, completed);
+    const std::string completed = CompleteLinearizationChoice(textOf(Konf.Linearizace));
+    if (completed != textOf(Konf.Linearizace)) setTextOf(Konf.Linearizace, completed);
     // The list's current item follows the text. Otherwise the combo box, on
     // losing the focus (to the file dialog, or the operator's Tab), would find
     // the text among its items and "activate" it, running this handler a
     // second time and offering the file dialog again.
-    if (const int item = Linearizace->findText(Linearizace->currentText()); item >= 0)
-        Linearizace->setCurrentIndex(item);
+    if (const int item = Konf.Linearizace->findText(Konf.Linearizace->currentText()); item >= 0)
+        Konf.Linearizace->setCurrentIndex(item);
 
-    switch (ClassifyLinearizationChoice(textOf(Linearizace))) {
-        case LinearizationChoice::Linearized:
-        case LinearizationChoice::Unlinearized:
-            Label4->setText(QStringLiteral("Měřicí rozsah výstupu"));
-            return;
-        case LinearizationChoice::FromFile:
-            Label4->setText(QStringLiteral("Měřicí rozsah po linearizaci"));
-            // The range is now in the units of the file's required values.
-            Label8->clear();
-            Label9->clear();
-            vyber_souboru();
-            if (Lin.FileOk == 0) {
-                // No usable file: the choice is withdrawn, and from now on it
-                // can only be typed.
-                Linearizace->clear();
-                Linearizace->setEditText(QString());
-            }
-            Entry.LinearizationFileChosen = 1;
-            return;
-        case LinearizationChoice::Invalid:
-            Linearizace->setEditText(QString());
-            dialogs().showMessage("špatně zadaný způsob linearizace");
-            return;
+    switch (ClassifyLinearizationChoice(textOf(Konf.Linearizace))) {
+    case LinearizationChoice::Linearized:
+    case LinearizationChoice::Unlinearized: Konf.Label4->setText(QStringLiteral("Měřicí rozsah výstupu")); return;
+    case LinearizationChoice::FromFile:
+        Konf.Label4->setText(QStringLiteral("Měřicí rozsah po linearizaci"));
+        // The range is now in the units of the file's required values.
+        Konf.Label8->clear();
+        Konf.Label9->clear();
+        vyber_souboru();
+        if (Lin.FileOk == 0) {
+            // No usable file: the choice is withdrawn, and from now on it
+            // can only be typed.
+            Konf.Linearizace->clear();
+            Konf.Linearizace->setEditText(QString());
+        }
+        Entry.LinearizationFileChosen = 1;
+        return;
+    case LinearizationChoice::Invalid:
+        Konf.Linearizace->setEditText(QString());
+        dialogs().showMessage("špatně zadaný způsob linearizace");
+        return;
     }
 }
 
@@ -89,7 +87,7 @@ void TForm1::LinearizaceChange() {
 void TForm1::TestMez() {
     Entry.StartOutOfRange = 0;
     Entry.EndOutOfRange = 0;
-    if (textOf(Linearizace) == kFromFile) {
+    if (textOf(Konf.Linearizace) == kFromFile) {
         // The unit of the required values is not known: the unit labels are
         // empty for this choice, and so is the unit of the messages.
         Entry.RangeUnitText.clear();
@@ -113,13 +111,13 @@ void TForm1::TestMez() {
 void TForm1::TestMez1() {
     const AllowedInterval interval{Entry.AllowedLow, Entry.AllowedHigh};
     Entry.AllowedReversed = IntervalReversed(interval);
-    if (!Pocatek->text().isEmpty() && OutsideInterval(Config.RangeStart, interval)) Entry.StartOutOfRange = 1;
-    if (!Konec->text().isEmpty() && OutsideInterval(Config.RangeEnd, interval)) Entry.EndOutOfRange = 1;
+    if (!Konf.Pocatek->text().isEmpty() && OutsideInterval(Config.RangeStart, interval)) Entry.StartOutOfRange = 1;
+    if (!Konf.Konec->text().isEmpty() && OutsideInterval(Config.RangeEnd, interval)) Entry.EndOutOfRange = 1;
 }
 
 void TForm1::TestRozpeti() {
     Entry.SpanTooSmall = 0;
-    if (Pocatek->text().isEmpty() || Konec->text().isEmpty()) return;
+    if (Konf.Pocatek->text().isEmpty() || Konf.Konec->text().isEmpty()) return;
     Entry.SpanTooSmall = SpanBelowMinimum(Config.RangeStart, Config.RangeEnd, Entry.MinimumSpan) ? 1 : 0;
 }
 
@@ -149,7 +147,8 @@ void RangeFieldExit(TForm1& w, QLineEdit* field, long double& value, const uint8
     }
     w.TestMez();
     if (outOfRange == 1) {
-        w.dialogs().showMessage(IntervalMessage(texts.intervalBegins, {w.Entry.AllowedLow, w.Entry.AllowedHigh}, w.Entry.RangeUnitText));
+        w.dialogs().showMessage(
+            IntervalMessage(texts.intervalBegins, {w.Entry.AllowedLow, w.Entry.AllowedHigh}, w.Entry.RangeUnitText));
         w.ReturnFocusTo(field);
     }
     w.TestRozpeti();
@@ -161,38 +160,40 @@ void RangeFieldExit(TForm1& w, QLineEdit* field, long double& value, const uint8
 
 }  // namespace
 
-void TForm1::PocatekExit() { RangeFieldExit(*this, Pocatek, Config.RangeStart, Entry.StartOutOfRange, kStartTexts); }
+void TForm1::PocatekExit() {
+    RangeFieldExit(*this, Konf.Pocatek, Config.RangeStart, Entry.StartOutOfRange, kStartTexts);
+}
 
-void TForm1::KonecExit() { RangeFieldExit(*this, Konec, Config.RangeEnd, Entry.EndOutOfRange, kEndTexts); }
+void TForm1::KonecExit() { RangeFieldExit(*this, Konf.Konec, Config.RangeEnd, Entry.EndOutOfRange, kEndTexts); }
 
 // --- Fault current ---
 
 void TForm1::ChybProudExit() {
-    const std::string text = textOf(ChybProud);
+    const std::string text = textOf(Konf.ChybProud);
     // An empty choice is the completeness test's business.
     if (text.empty() || IsFaultCurrentChoice(text)) return;
     dialogs().showMessage("Špatně zadaná volba chybového proudu");
-    ChybProud->setEditText(QString());
-    ReturnFocusTo(ChybProud);
+    Konf.ChybProud->setEditText(QString());
+    ReturnFocusTo(Konf.ChybProud);
 }
 
 // --- Damping ---
 
 void TForm1::TlumeniExit() {
-    if (Tlumeni->text().isEmpty()) return;
-    std::string text = textOf(Tlumeni);
+    if (Konf.Tlumeni->text().isEmpty()) return;
+    std::string text = textOf(Konf.Tlumeni);
     UpravaFormatu(text);
-    Tlumeni->setText(QString::fromStdString(text));
+    Konf.Tlumeni->setText(QString::fromStdString(text));
     if (const std::optional<long double> number = numberOf(text)) {
         Config.DampingTime = *number;
     } else {
         // The time constant in use stays, and the coefficient follows it.
         dialogs().showMessage("špatně zadaná časová konstanta tlumení");
-        ReturnFocusTo(Tlumeni);
+        ReturnFocusTo(Konf.Tlumeni);
     }
     if (DampingTimeOutOfLimits(Config.DampingTime)) {
         dialogs().showMessage("Povolená mez pro konstantu tlumení je 0.1 až 100 s");
-        ReturnFocusTo(Tlumeni);
+        ReturnFocusTo(Konf.Tlumeni);
     }
     Config.DampingTimeSingle = static_cast<float>(Config.DampingTime);
     Config.FilterCoefficient = DampingFilterCoefficient(Config.DampingTime);
@@ -216,14 +217,14 @@ void TForm1::Testvyplneni() {
         const char* message;
         QWidget* focus;  // nothing: the focus stays where it is
     };
-    const bool fromFile = textOf(Linearizace) == kFromFile;
+    const bool fromFile = textOf(Konf.Linearizace) == kFromFile;
     const Required tests[] = {
-        {Linearizace->currentText().isEmpty(), "Není zadán způsob linearizace",
-         Linearizace->isEnabled() ? Linearizace : nullptr},
-        {Pocatek->text().isEmpty(), "Není zadána dolní mez rozsahu", Pocatek},
-        {Konec->text().isEmpty(), "Není zadána horní mez rozsahu", Konec},
-        {Tlumeni->text().isEmpty(), "Není zadána časová konstanta tlumení", Tlumeni},
-        {ChybProud->currentText().isEmpty(), "Není zadána volba chybového proudu", ChybProud},
+        {Konf.Linearizace->currentText().isEmpty(), "Není zadán způsob linearizace",
+         Konf.Linearizace->isEnabled() ? Konf.Linearizace : nullptr},
+        {Konf.Pocatek->text().isEmpty(), "Není zadána dolní mez rozsahu", Konf.Pocatek},
+        {Konf.Konec->text().isEmpty(), "Není zadána horní mez rozsahu", Konf.Konec},
+        {Konf.Tlumeni->text().isEmpty(), "Není zadána časová konstanta tlumení", Konf.Tlumeni},
+        {Konf.ChybProud->currentText().isEmpty(), "Není zadána volba chybového proudu", Konf.ChybProud},
         {fromFile && OpenDialog1.fileName.empty(), "Není vybrán soubor pro linearizaci.", nullptr},
     };
     for (const Required& test : tests) {

@@ -35,20 +35,32 @@ struct ComparatorRow {
     int progressAfterRelayRead;
     // The save of comparator 2 withdraws its enable tick when the output is missing.
     bool untickWithoutOutput;
-    QCheckBox* TForm1::*enable;
-    std::array<QLineEdit* TForm1::*, 4> edits;  // in the order of kComparatorEntries
-    QComboBox* TForm1::*mode;
-    QPushButton* TForm1::*read;
-    QPushButton* TForm1::*save;
+    QCheckBox* RelayTab::*enable;
+    std::array<QLineEdit * RelayTab::*, 4> edits;  // in the order of kComparatorEntries
+    QComboBox* RelayTab::*mode;
+    QPushButton* RelayTab::*read;
+    QPushButton* RelayTab::*save;
 };
 
 const std::array<ComparatorRow, kComparatorCount> kComparatorRows{{
-    {0, ee::RelayOutputsPresentRead, 25, false, &TForm1::PovolKompar1,
-     {&TForm1::EMezsep1, &TForm1::EMezroz1, &TForm1::EZpoSep1, &TForm1::EZpoRoz1}, &TForm1::RezimRele1,
-     &TForm1::Preckomp1, &TForm1::Ulozkomp1},
-    {1, ee::RelayOutputsPresentWideRead, 20, true, &TForm1::PovolKompar2,
-     {&TForm1::EMezsep2, &TForm1::EMezroz2, &TForm1::Ezposep2, &TForm1::Ezporoz2}, &TForm1::RezimRele2,
-     &TForm1::Preckomp2, &TForm1::Ulozkomp2},
+    {0,
+     ee::RelayOutputsPresentRead,
+     25,
+     false,
+     &RelayTab::PovolKompar1,
+     {&RelayTab::EMezsep1, &RelayTab::EMezroz1, &RelayTab::EZpoSep1, &RelayTab::EZpoRoz1},
+     &RelayTab::RezimRele1,
+     &RelayTab::Preckomp1,
+     &RelayTab::Ulozkomp1},
+    {1,
+     ee::RelayOutputsPresentWideRead,
+     20,
+     true,
+     &RelayTab::PovolKompar2,
+     {&RelayTab::EMezsep2, &RelayTab::EMezroz2, &RelayTab::Ezposep2, &RelayTab::Ezporoz2},
+     &RelayTab::RezimRele2,
+     &RelayTab::Preckomp2,
+     &RelayTab::Ulozkomp2},
 }};
 
 // The progress bar's stand after the steps of a save and of a read.
@@ -70,7 +82,7 @@ link::Frame WholeBlock(const link::Block& block) { return {block.address, static
 link::Frame LimitRead(const ComparatorRow& row, uint16_t offset) { return {LocationsOf(row).limits.at(offset), 4}; }
 
 QLineEdit* EditOf(TForm1& w, const ComparatorRow& row, ComparatorEntry entry) {
-    return w.*row.edits[static_cast<size_t>(EntryIndex(entry))];
+    return w.Rele.*row.edits[static_cast<size_t>(EntryIndex(entry))];
 }
 
 ComparatorValues& ValuesOf(TForm1& w, const ComparatorRow& row) {
@@ -155,7 +167,7 @@ void SaveAndEnable(TForm1& w, const ComparatorRow& row, link::TransducerLink& tr
     w.Prenos->setValue(row.progressAfterRelayRead);
     if (!SaveFindsSwitchingOutput(row.index, FirstReplyByte(transducer))) {
         w.dialogs().showMessage(texts.noSwitchingOutput);
-        if (row.untickWithoutOutput) (w.*row.enable)->setChecked(false);
+        if (row.untickWithoutOutput) (w.Rele.*row.enable)->setChecked(false);
         return;
     }
     if (!w.dialogs().confirm(texts.saveQuestion)) return;
@@ -174,7 +186,8 @@ void SaveAndEnable(TForm1& w, const ComparatorRow& row, link::TransducerLink& tr
 
     // Only the enable and mode bits are ours: the rest goes back as it was read.
     if (!link::ReadBlock(transducer, WholeBlock(where.control))) return;
-    transducer.TxData[1] = SwitchedOnControl(FirstReplyByte(transducer), (w.*row.mode)->currentText().toStdString());
+    transducer.TxData[1] =
+        SwitchedOnControl(FirstReplyByte(transducer), (w.Rele.*row.mode)->currentText().toStdString());
     if (!link::WriteBlock(transducer, WholeBlock(where.control))) return;
     w.Prenos->setValue(kAfterControl);
 
@@ -195,11 +208,11 @@ void SwitchOff(TForm1& w, const ComparatorRow& row, link::TransducerLink& transd
 }
 
 void SaveClick(TForm1& w, const ComparatorRow& row) {
-    const ButtonDisabledWhileRunning running(w.*row.save);
+    const ButtonDisabledWhileRunning running(w.Rele.*row.save);
     if (!w.Form2 || RefusedWhileBusy(*w.Form2)) return;
     w.Prenos->setValue(0);
     if (!EditsFilled(w, row)) return;
-    if ((w.*row.enable)->isChecked()) {
+    if ((w.Rele.*row.enable)->isChecked()) {
         SaveAndEnable(w, row, *w.Form2);
     } else {
         SwitchOff(w, row, *w.Form2);
@@ -233,7 +246,7 @@ void ShowMode(QComboBox* combo, const char* text) {
 // Each edit is filled as its value arrives; a read that fails part-way leaves
 // the rest empty rather than showing values the transducer does not hold.
 void ReadClick(TForm1& w, const ComparatorRow& row) {
-    const ButtonDisabledWhileRunning running(w.*row.read);
+    const ButtonDisabledWhileRunning running(w.Rele.*row.read);
     if (!w.Form2 || RefusedWhileBusy(*w.Form2)) return;
     link::TransducerLink& transducer = *w.Form2;
     w.Prenos->setValue(0);
@@ -265,8 +278,8 @@ void ReadClick(TForm1& w, const ComparatorRow& row) {
     if (!link::ReadBlock(transducer, WholeBlock(where.control))) return;
     w.Prenos->setValue(kAfterReadControl);
     const uint8_t control = FirstReplyByte(transducer);
-    (w.*row.enable)->setChecked(ControlEnabled(control));
-    ShowMode(w.*row.mode, ControlModeText(control));
+    (w.Rele.*row.enable)->setChecked(ControlEnabled(control));
+    ShowMode(w.Rele.*row.mode, ControlModeText(control));
 }
 
 const ComparatorRow& Comparator1() { return kComparatorRows[0]; }

@@ -51,7 +51,10 @@ void SetBrandFolders(TForm1& w, const char* brand) {
 }  // namespace
 
 TForm1::TForm1(platform::OperatorDialogs& dialogs, platform::SettingsStore& settings, QWidget* parent)
-    : QWidget(parent), dialogs_(dialogs), settings_(settings), exitFilter_(new FocusExitFilter(this)) {
+    : QWidget(parent),
+      dialogs_(dialogs),
+      settings_(settings),
+      exitFilter_(new FocusExitFilter(this)) {
     initConsoleResources();
     InstallCaptionedComboAccessibility();
     setObjectName(QStringLiteral("Form1"));
@@ -111,7 +114,7 @@ void TForm1::placeProgressBars() {
     const int y = page.bottom() - kPageMargin - kBandHeight + 1;
     const int transferLeft = page.right() - kPageMargin - kTransferWidth + 1;
     Transfer1->setGeometry(transferLeft, y, kTransferWidth, kBandHeight);
-    const int labelLeft = transferLeft - kBandGap - LabelPrenos1->sizeHint().width();
+    const int labelLeft = transferLeft - kBandGap - Konf.LabelPrenos1->sizeHint().width();
     const int left = page.left() + kPageMargin;
     Prenos->setGeometry(left, y, std::max(0, labelLeft - 3 * kBandGap - left), kBandHeight);
 }
@@ -127,8 +130,7 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == TabSheet1 && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
-        placeProgressBars();
+    if (watched == TabSheet1 && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) placeProgressBars();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -136,60 +138,60 @@ void TForm1::connectHandlers() {
     auto click = [this](QPushButton* button, void (TForm1::*handler)()) {
         connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
     };
-    click(Precist, &TForm1::PrecistClick);
-    click(Poslat, &TForm1::PoslatClick);
-    click(Ulosoub, &TForm1::UlosoubClick);
-    click(ctisoub, &TForm1::ctisoubClick);
-    click(ButMeas, &TForm1::ButMeasClick);
-    click(Prec_Pozn, &TForm1::Prec_PoznClick);
-    click(Uloz_Pozn, &TForm1::Uloz_PoznClick);
-    click(ButtonVL, &TForm1::ButtonVLClick);
-    click(ButtonQK, &TForm1::ButtonQKClick);
-    click(ButMeasLowCal, &TForm1::ButMeasLowCalClick);
-    click(ButMeasHighCal, &TForm1::ButMeasHighCalClick);
-    click(ButAcount, &TForm1::ButAcountClick);
-    click(Button1, &TForm1::Button1Click);
-    click(Preckomp1, &TForm1::Preckomp1Click);
-    click(Preckomp2, &TForm1::Preckomp2Click);
-    click(Ulozkomp1, &TForm1::Ulozkomp1Click);
-    click(Ulozkomp2, &TForm1::Ulozkomp2Click);
+    click(Konf.Precist, &TForm1::PrecistClick);
+    click(Konf.Poslat, &TForm1::PoslatClick);
+    click(Konf.Ulosoub, &TForm1::UlosoubClick);
+    click(Konf.ctisoub, &TForm1::ctisoubClick);
+    click(Konf.ButMeas, &TForm1::ButMeasClick);
+    click(Konf.Prec_Pozn, &TForm1::Prec_PoznClick);
+    click(Konf.Uloz_Pozn, &TForm1::Uloz_PoznClick);
+    click(Konf.ButtonVL, &TForm1::ButtonVLClick);
+    click(Konf.ButtonQK, &TForm1::ButtonQKClick);
+    click(Kal.ButMeasLowCal, &TForm1::ButMeasLowCalClick);
+    click(Kal.ButMeasHighCal, &TForm1::ButMeasHighCalClick);
+    click(Kal.ButAcount, &TForm1::ButAcountClick);
+    click(Kal.Button1, &TForm1::Button1Click);
+    click(Rele.Preckomp1, &TForm1::Preckomp1Click);
+    click(Rele.Preckomp2, &TForm1::Preckomp2Click);
+    click(Rele.Ulozkomp1, &TForm1::Ulozkomp1Click);
+    click(Rele.Ulozkomp2, &TForm1::Ulozkomp2Click);
 
     auto onExit = [this](QWidget* field, void (TForm1::*handler)()) {
         exitFilter_->watch(field, [this, handler] { (this->*handler)(); });
     };
-    onExit(Pocatek, &TForm1::PocatekExit);
-    onExit(Konec, &TForm1::KonecExit);
-    onExit(Tlumeni, &TForm1::TlumeniExit);
-    onExit(ChybProud, &TForm1::ChybProudExit);
-    onExit(EdCalLow, &TForm1::EdCalLowExit);
-    onExit(EdCalHigh, &TForm1::EdCalHighExit);
-    onExit(EdMeasLowVal, &TForm1::EdMeasLowValExit);
-    onExit(EdMeasHighVal, &TForm1::EdMeasHighValExit);
-    onExit(EdLowLim, &TForm1::EdLowLimExit);
-    onExit(EdHighLim, &TForm1::EdHighLimExit);
-    onExit(EdLowLimV, &TForm1::EdLowLimVExit);
-    onExit(EdHighLimV, &TForm1::EdHighLimVExit);
-    onExit(EMezsep1, &TForm1::EMezsep1Exit);
-    onExit(EMezroz1, &TForm1::EMezroz1Exit);
-    onExit(EZpoSep1, &TForm1::EZpoSep1Exit);
-    onExit(EZpoRoz1, &TForm1::EZpoRoz1Exit);
-    onExit(EMezsep2, &TForm1::EMezsep2Exit);
-    onExit(EMezroz2, &TForm1::EMezroz2Exit);
-    onExit(Ezposep2, &TForm1::Ezposep2Exit);
-    onExit(Ezporoz2, &TForm1::Ezporoz2Exit);
+    onExit(Konf.Pocatek, &TForm1::PocatekExit);
+    onExit(Konf.Konec, &TForm1::KonecExit);
+    onExit(Konf.Tlumeni, &TForm1::TlumeniExit);
+    onExit(Konf.ChybProud, &TForm1::ChybProudExit);
+    onExit(Kal.EdCalLow, &TForm1::EdCalLowExit);
+    onExit(Kal.EdCalHigh, &TForm1::EdCalHighExit);
+    onExit(Kal.EdMeasLowVal, &TForm1::EdMeasLowValExit);
+    onExit(Kal.EdMeasHighVal, &TForm1::EdMeasHighValExit);
+    onExit(Kal.EdLowLim, &TForm1::EdLowLimExit);
+    onExit(Kal.EdHighLim, &TForm1::EdHighLimExit);
+    onExit(Kal.EdLowLimV, &TForm1::EdLowLimVExit);
+    onExit(Kal.EdHighLimV, &TForm1::EdHighLimVExit);
+    onExit(Rele.EMezsep1, &TForm1::EMezsep1Exit);
+    onExit(Rele.EMezroz1, &TForm1::EMezroz1Exit);
+    onExit(Rele.EZpoSep1, &TForm1::EZpoSep1Exit);
+    onExit(Rele.EZpoRoz1, &TForm1::EZpoRoz1Exit);
+    onExit(Rele.EMezsep2, &TForm1::EMezsep2Exit);
+    onExit(Rele.EMezroz2, &TForm1::EMezroz2Exit);
+    onExit(Rele.Ezposep2, &TForm1::Ezposep2Exit);
+    onExit(Rele.Ezporoz2, &TForm1::Ezporoz2Exit);
 
     // The operator's changes only, typed or picked: text set by code (the read,
     // the file reader, the handler's own completion) does not run the handler.
-    connect(Linearizace, &QComboBox::textActivated, this, [this] { LinearizaceChange(); });
-    connect(Linearizace->lineEdit(), &QLineEdit::textEdited, this, [this] { LinearizaceChange(); });
+    connect(Konf.Linearizace, &QComboBox::textActivated, this, [this] { LinearizaceChange(); });
+    connect(Konf.Linearizace->lineEdit(), &QLineEdit::textEdited, this, [this] { LinearizaceChange(); });
 
-    connect(SetCom, &platform::RadioGroup::clicked, this, &TForm1::SetComClick);
+    connect(Kom.SetCom, &platform::RadioGroup::clicked, this, &TForm1::SetComClick);
 }
 
 // --- link::LinkUi ---
 
-int TForm1::selectedPortIndex() const { return SetCom->itemIndex(); }
-void TForm1::selectPortIndex(int index) { SetCom->setItemIndex(index); }
+int TForm1::selectedPortIndex() const { return Kom.SetCom->itemIndex(); }
+void TForm1::selectPortIndex(int index) { Kom.SetCom->setItemIndex(index); }
 void TForm1::setTransferPosition(int position) { Transfer1->setValue(position); }
 
 // --- Start-up and brand ---
@@ -200,27 +202,27 @@ void TForm1::FormCreate() {
     BrandVL = 1;
     if (BrandVL == 1) ButtonVLClick();
     if (BrandQK == 1) ButtonQKClick();
-    ButtonVL->setEnabled(false);
-    ButtonVL->setVisible(false);
-    ButtonQK->setEnabled(false);
-    ButtonQK->setVisible(false);
+    Konf.ButtonVL->setEnabled(false);
+    Konf.ButtonVL->setVisible(false);
+    Konf.ButtonQK->setEnabled(false);
+    Konf.ButtonQK->setVisible(false);
 }
 
 void TForm1::ButtonVLClick() {
     setWindowTitle(QStringLiteral("Ovládací program VELNOR - KR3"));
-    Label5->setVisible(true);
-    IMAGE1->setVisible(true);
-    Firma->setVisible(false);
+    Konf.Label5->setVisible(true);
+    Konf.IMAGE1->setVisible(true);
+    Konf.Firma->setVisible(false);
     SetBrandFolders(*this, "velnor");
 }
 
 void TForm1::ButtonQKClick() {
     setWindowTitle(QStringLiteral("Ovládací program QUORVEL - KR3"));
-    Label5->setVisible(false);
-    IMAGE1->setVisible(false);
-    Firma->setVisible(true);
+    Konf.Label5->setVisible(false);
+    Konf.IMAGE1->setVisible(false);
+    Konf.Firma->setVisible(true);
     SetBrandFolders(*this, "quorvel");
-    Label5->clear();
+    Konf.Label5->clear();
 }
 
 void TForm1::InformaceClick() {

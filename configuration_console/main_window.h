@@ -14,6 +14,7 @@
 #include "configuration_console/configuration_write.h"
 #include "configuration_console/limit_comparator_state.h"
 #include "configuration_console/window_state.h"
+#include "configuration_console/window_tabs.h"
 #include "linearization/characteristics.h"
 #include "linearization/spline_backup.h"
 #include "linearization/spline_tables.h"
@@ -178,88 +179,11 @@ public:
     QProgressBar* Prenos = nullptr;
     QProgressBar* Transfer1 = nullptr;
 
-    // "Konfigurace"
-    QLabel* Konfigurace = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label15 = nullptr;
-    QComboBox* Linearizace = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLineEdit* Pocatek = nullptr;
-    QLabel* Label8 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLineEdit* Konec = nullptr;
-    QLabel* Label9 = nullptr;
-    QLabel* Label16 = nullptr;
-    QLineEdit* Tlumeni = nullptr;
-    QLabel* Label17 = nullptr;
-    QLabel* Label1 = nullptr;
-    QComboBox* ChybProud = nullptr;
-    QPushButton* Poslat = nullptr;
-    QPushButton* Precist = nullptr;
-    QLabel* Label12 = nullptr;
-    QPushButton* Ulosoub = nullptr;
-    QPushButton* ctisoub = nullptr;
-    QLabel* Label10 = nullptr;
-    QLineEdit* ZoZmHodn = nullptr;
-    QLabel* Label11 = nullptr;
-    QPushButton* ButMeas = nullptr;
-    QLabel* Label43 = nullptr;
-    QLineEdit* EditUzPozn = nullptr;
-    QPushButton* Prec_Pozn = nullptr;
-    QPushButton* Uloz_Pozn = nullptr;
-    QLabel* Label13 = nullptr;
-    QLabel* Label14 = nullptr;
-    QLabel* IMAGE1 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Firma = nullptr;
-    QLabel* Label23 = nullptr;
-    QPushButton* ButtonVL = nullptr;
-    QPushButton* ButtonQK = nullptr;
-    QLabel* LabelPrenos1 = nullptr;
-
-    // "Kalibrace"
-    QLabel* Kalibrace = nullptr;
-    QGroupBox* CalPointsGroup = nullptr;  // "Kalibrační body"
-    QLineEdit* EdCalLow = nullptr;
-    QLineEdit* EdCalHigh = nullptr;
-    QLineEdit* EdMeasLowVal = nullptr;
-    QPushButton* ButMeasLowCal = nullptr;
-    QLineEdit* EdMeasHighVal = nullptr;
-    QPushButton* ButMeasHighCal = nullptr;
-    QGroupBox* CalRangeGroup = nullptr;  // "Měřicí rozsah"
-    QLineEdit* EdLowLim = nullptr;
-    QLineEdit* EdHighLim = nullptr;
-    QLineEdit* EdLowLimV = nullptr;
-    QLineEdit* EdHighLimV = nullptr;
-    QPushButton* ButAcount = nullptr;
-    QPushButton* Button1 = nullptr;
-    QLabel* LabelPrenos2 = nullptr;
-
-    // "Komunikace"
-    platform::RadioGroup* SetCom = nullptr;
-
-    // "Relé"
-    QGroupBox* Komparator1 = nullptr;
-    QCheckBox* PovolKompar1 = nullptr;
-    QLineEdit* EMezsep1 = nullptr;
-    QLineEdit* EMezroz1 = nullptr;
-    QLineEdit* EZpoSep1 = nullptr;
-    QLineEdit* EZpoRoz1 = nullptr;
-    QComboBox* RezimRele1 = nullptr;
-    QPushButton* Preckomp1 = nullptr;
-    QPushButton* Ulozkomp1 = nullptr;
-    QGroupBox* Komparator2 = nullptr;
-    QCheckBox* PovolKompar2 = nullptr;
-    QLineEdit* EMezsep2 = nullptr;
-    QLineEdit* EMezroz2 = nullptr;
-    QLineEdit* Ezposep2 = nullptr;
-    QLineEdit* Ezporoz2 = nullptr;
-    QComboBox* RezimRele2 = nullptr;
-    QPushButton* Preckomp2 = nullptr;
-    QPushButton* Ulozkomp2 = nullptr;
-    QLabel* LabelPrenos4 = nullptr;
+    // The controls of each tab, built by the tab's own file.
+    ConfigurationTab Konf;
+    CalibrationTab Kal;
+    CommunicationTab Kom;
+    RelayTab Rele;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -77,12 +77,12 @@ private:
 
 QLineEdit* FieldOf(TForm1& w, CalibrationField field) {
     switch (field) {
-        case CalibrationField::EdCalLow: return w.EdCalLow;
-        case CalibrationField::EdMeasLowVal: return w.EdMeasLowVal;
-        case CalibrationField::EdLowLim: return w.EdLowLim;
-        case CalibrationField::EdLowLimV: return w.EdLowLimV;
-        case CalibrationField::EdHighLimV: return w.EdHighLimV;
-        case CalibrationField::None: return nullptr;
+    case CalibrationField::EdCalLow: return w.Kal.EdCalLow;
+    case CalibrationField::EdMeasLowVal: return w.Kal.EdMeasLowVal;
+    case CalibrationField::EdLowLim: return w.Kal.EdLowLim;
+    case CalibrationField::EdLowLimV: return w.Kal.EdLowLimV;
+    case CalibrationField::EdHighLimV: return w.Kal.EdHighLimV;
+    case CalibrationField::None: return nullptr;
     }
     return nullptr;
 }
@@ -105,7 +105,7 @@ void ShowUnlinearized(QComboBox* combo) {
 bool PrepareCalibratedRange(TForm1& w) {
     const ExitHandlersHeld held(w.exitHandlers());
     if (const std::optional<CalibrationRefusal> missing =
-            MissingVoltLimit(w.EdLowLimV->text().isEmpty(), w.EdHighLimV->text().isEmpty())) {
+            MissingVoltLimit(w.Kal.EdLowLimV->text().isEmpty(), w.Kal.EdHighLimV->text().isEmpty())) {
         Refuse(w, *missing);
         return false;
     }
@@ -117,11 +117,11 @@ bool PrepareCalibratedRange(TForm1& w) {
         return false;
     }
     const VoltRange& range = std::get<VoltRange>(outcome);
-    w.Pocatek->setText(Text(ThreeDecimalText(range.low)));
-    w.Konec->setText(Text(ThreeDecimalText(range.high)));
+    w.Konf.Pocatek->setText(Text(ThreeDecimalText(range.low)));
+    w.Konf.Konec->setText(Text(ThreeDecimalText(range.high)));
     // A measuring range in volts is the input itself: no linearization. The
     // change handler is not run; the write checks the choice as it stands.
-    ShowUnlinearized(w.Linearizace);
+    ShowUnlinearized(w.Konf.Linearizace);
     // The write's own checks and questions refer to the fields of this tab,
     // and it stays in front however the write ends.
     w.PageControl1->setCurrentWidget(w.TabSheet1);
@@ -130,18 +130,18 @@ bool PrepareCalibratedRange(TForm1& w) {
 
 }  // namespace
 
-void TForm1::ButMeasClick() { MeasureInto(*this, ZoZmHodn); }
-void TForm1::ButMeasLowCalClick() { MeasureInto(*this, EdMeasLowVal); }
-void TForm1::ButMeasHighCalClick() { MeasureInto(*this, EdMeasHighVal); }
+void TForm1::ButMeasClick() { MeasureInto(*this, Konf.ZoZmHodn); }
+void TForm1::ButMeasLowCalClick() { MeasureInto(*this, Kal.EdMeasLowVal); }
+void TForm1::ButMeasHighCalClick() { MeasureInto(*this, Kal.EdMeasHighVal); }
 
-void TForm1::EdCalLowExit() { ParseCalibrationField(*this, EdCalLow, Calibration.CalLow); }
-void TForm1::EdCalHighExit() { ParseCalibrationField(*this, EdCalHigh, Calibration.CalHigh); }
-void TForm1::EdMeasLowValExit() { ParseCalibrationField(*this, EdMeasLowVal, Calibration.MeasLow); }
-void TForm1::EdMeasHighValExit() { ParseCalibrationField(*this, EdMeasHighVal, Calibration.MeasHigh); }
-void TForm1::EdLowLimExit() { ParseCalibrationField(*this, EdLowLim, Calibration.LimLow); }
-void TForm1::EdHighLimExit() { ParseCalibrationField(*this, EdHighLim, Calibration.LimHigh); }
-void TForm1::EdLowLimVExit() { ParseCalibrationField(*this, EdLowLimV, Calibration.LimLowV); }
-void TForm1::EdHighLimVExit() { ParseCalibrationField(*this, EdHighLimV, Calibration.LimHighV); }
+void TForm1::EdCalLowExit() { ParseCalibrationField(*this, Kal.EdCalLow, Calibration.CalLow); }
+void TForm1::EdCalHighExit() { ParseCalibrationField(*this, Kal.EdCalHigh, Calibration.CalHigh); }
+void TForm1::EdMeasLowValExit() { ParseCalibrationField(*this, Kal.EdMeasLowVal, Calibration.MeasLow); }
+void TForm1::EdMeasHighValExit() { ParseCalibrationField(*this, Kal.EdMeasHighVal, Calibration.MeasHigh); }
+void TForm1::EdLowLimExit() { ParseCalibrationField(*this, Kal.EdLowLim, Calibration.LimLow); }
+void TForm1::EdHighLimExit() { ParseCalibrationField(*this, Kal.EdHighLim, Calibration.LimHigh); }
+void TForm1::EdLowLimVExit() { ParseCalibrationField(*this, Kal.EdLowLimV, Calibration.LimLowV); }
+void TForm1::EdHighLimVExit() { ParseCalibrationField(*this, Kal.EdHighLimV, Calibration.LimHighV); }
 
 void TForm1::ButAcountClick() {
     const ExitHandlersHeld held(exitHandlers());
@@ -158,8 +158,8 @@ void TForm1::ButAcountClick() {
     }
     // Only the texts: the values in volts follow when their fields are parsed.
     const VoltRange& volts = std::get<VoltRange>(outcome);
-    EdLowLimV->setText(Text(ThreeDecimalText(volts.low)));
-    EdHighLimV->setText(Text(ThreeDecimalText(volts.high)));
+    Kal.EdLowLimV->setText(Text(ThreeDecimalText(volts.low)));
+    Kal.EdHighLimV->setText(Text(ThreeDecimalText(volts.high)));
 }
 
 void TForm1::Button1Click() {

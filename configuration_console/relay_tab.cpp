@@ -37,14 +37,16 @@ void TForm1::buildRelayTab() {
             label->setBuddy(edit);
             grid->addWidget(label, r, 0);
             grid->addWidget(edit, r, 1);
-            if (!unitName.isEmpty()) grid->addWidget(MakeLabel(frame, name(unitName).constData(), QStringLiteral("s")), r, 2);
+            if (!unitName.isEmpty())
+                grid->addWidget(MakeLabel(frame, name(unitName).constData(), QStringLiteral("s")), r, 2);
             return edit;
         };
         switchOn = row(1, QStringLiteral("LabelMezsep") + num, QStringLiteral("Mez sepnutí"),
                        QStringLiteral("EMezsep") + num, {}, {});
         switchOff = row(2, QStringLiteral("LabelMezroz") + num, QStringLiteral("Mez rozepnutí"),
                         QStringLiteral("EMezroz") + num, {}, {});
-        QLabel* delay = MakeLabel(frame, name(QStringLiteral("LabelZpozdeni") + num).constData(), QStringLiteral("Zpoždění"));
+        QLabel* delay =
+            MakeLabel(frame, name(QStringLiteral("LabelZpozdeni") + num).constData(), QStringLiteral("Zpoždění"));
         SetBold(delay);
         grid->addWidget(delay, 3, 0, 1, 3);
         onDelay = row(4, QStringLiteral("LabelZpoSep") + num, QStringLiteral("sepnutí"), suffixOn, QStringLiteral("0"),
@@ -52,8 +54,8 @@ void TForm1::buildRelayTab() {
         offDelay = row(5, QStringLiteral("LabelZpoRoz") + num, QStringLiteral("rozepnutí"), suffixOff,
                        QStringLiteral("0"), QStringLiteral("LabelZpoRozUnit") + num);
 
-        QLabel* modeLabel = MakeLabel(frame, name(QStringLiteral("LabelRezim") + num).constData(),
-                                      QStringLiteral("Režim relé ") + num);
+        QLabel* modeLabel =
+            MakeLabel(frame, name(QStringLiteral("LabelRezim") + num).constData(), QStringLiteral("Režim relé ") + num);
         mode = MakeCombo(frame, name(QStringLiteral("RezimRele") + num).constData(),
                          {QStringLiteral("HYSTEREZE"), QStringLiteral("OKNO")}, 8);
         mode->setCurrentIndex(0);
@@ -69,19 +71,19 @@ void TForm1::buildRelayTab() {
         grid->addLayout(buttons, 7, 0, 1, 3);
         grid->setColumnMinimumWidth(1, 110);
     };
-    build(1, QStringLiteral("EZpoSep1"), QStringLiteral("EZpoRoz1"), Komparator1, PovolKompar1, EMezsep1, EMezroz1,
-          EZpoSep1, EZpoRoz1, RezimRele1, Preckomp1, Ulozkomp1);
-    build(2, QStringLiteral("Ezposep2"), QStringLiteral("Ezporoz2"), Komparator2, PovolKompar2, EMezsep2, EMezroz2,
-          Ezposep2, Ezporoz2, RezimRele2, Preckomp2, Ulozkomp2);
+    build(1, QStringLiteral("EZpoSep1"), QStringLiteral("EZpoRoz1"), Rele.Komparator1, Rele.PovolKompar1, Rele.EMezsep1,
+          Rele.EMezroz1, Rele.EZpoSep1, Rele.EZpoRoz1, Rele.RezimRele1, Rele.Preckomp1, Rele.Ulozkomp1);
+    build(2, QStringLiteral("Ezposep2"), QStringLiteral("Ezporoz2"), Rele.Komparator2, Rele.PovolKompar2, Rele.EMezsep2,
+          Rele.EMezroz2, Rele.Ezposep2, Rele.Ezporoz2, Rele.RezimRele2, Rele.Preckomp2, Rele.Ulozkomp2);
 
     auto* frames = new QHBoxLayout;
     frames->setSpacing(16);
-    frames->addWidget(Komparator1);
-    frames->addWidget(Komparator2);
+    frames->addWidget(Rele.Komparator1);
+    frames->addWidget(Rele.Komparator2);
     frames->addStretch();
     layout->addLayout(frames);
     layout->addStretch();
-    layout->addLayout(TransferBand(page, "LabelPrenos4", LabelPrenos4));
+    layout->addLayout(TransferBand(page, "LabelPrenos4", Rele.LabelPrenos4));
 
     // The comparators' page exists but is never offered: it stays disabled and its tab hidden.
     TabSheet4->setEnabled(false);

@@ -58,7 +58,7 @@ void TForm1::zapis_uz_pozn() {
     // would reach the transducer as something the operator never typed.
     // Composed first: an accent pasted as a combining mark belongs to its letter,
     // which has a code of its own.
-    const std::string text = EditUzPozn->text().normalized(QString::NormalizationForm_C).toStdString();
+    const std::string text = Konf.EditUzPozn->text().normalized(QString::NormalizationForm_C).toStdString();
     if (const std::optional<std::string> refused = FirstCharacterWithoutCode(text)) {
         dialogs_.showMessage(NoteCharacterRefusedText(*refused));
         transducer.LinkError = 1;
@@ -94,17 +94,17 @@ void TForm1::cteni_uz_pozn() {
         const auto first = transducer.RxData.begin() + link::ReplyPosition(0);
         bytes.append(first, first + frame.length);
     }
-    EditUzPozn->setText(QString::fromStdString(NoteTextFromBytes(bytes)));
+    Konf.EditUzPozn->setText(QString::fromStdString(NoteTextFromBytes(bytes)));
 }
 
 void TForm1::Uloz_PoznClick() {
-    const ButtonDisabledWhileRunning running(Uloz_Pozn);
+    const ButtonDisabledWhileRunning running(Konf.Uloz_Pozn);
     BeginNoteTransfer(*this);
     zapis_uz_pozn();
 }
 
 void TForm1::Prec_PoznClick() {
-    const ButtonDisabledWhileRunning running(Prec_Pozn);
+    const ButtonDisabledWhileRunning running(Konf.Prec_Pozn);
     BeginNoteTransfer(*this);
     cteni_uz_pozn();
 }

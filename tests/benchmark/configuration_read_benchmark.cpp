@@ -94,7 +94,7 @@ ReadRun RunConfigurationReads(const std::string& devicePath, int reads, const Wi
         port.takeExchanges();
         dialogs.clear();
         const auto started = Clock::now();
-        window.Precist->click();
+        window.Konf.Precist->click();
         const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
         QCoreApplication::processEvents();
 

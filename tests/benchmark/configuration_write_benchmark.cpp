@@ -105,10 +105,10 @@ int ReportConfigurationWrites(const std::string& devicePath, const WireBoundFunc
         std::printf("configuration write: the transducer could not be prepared\n");
         return kWrites;
     }
-    window.Precist->click();
+    window.Konf.Precist->click();
     QCoreApplication::processEvents();
-    window.Pocatek->setText(QStringLiteral("0"));
-    window.Konec->setText(QStringLiteral("500"));
+    window.Konf.Pocatek->setText(QStringLiteral("0"));
+    window.Konf.Konec->setText(QStringLiteral("500"));
 
     std::vector<ReadSample> samples;
     int failures = 0;
@@ -116,7 +116,7 @@ int ReportConfigurationWrites(const std::string& devicePath, const WireBoundFunc
         port.takeExchanges();
         dialogs.clear();
         const auto started = Clock::now();
-        window.Poslat->click();
+        window.Konf.Poslat->click();
         const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
         QCoreApplication::processEvents();
 

@@ -65,11 +65,11 @@ bool operator==(const Shown& a, const Shown& b) {
 }
 
 Shown ShownBy(console::TForm1& w) {
-    return {w.Pocatek->text().toStdString(),  w.Konec->text().toStdString(),
-            w.Linearizace->currentText().toStdString(), w.ChybProud->currentText().toStdString(),
-            w.Tlumeni->text().toStdString(),  w.Label14->text().toStdString(),
-            w.Label8->text().toStdString(),   w.Label9->text().toStdString(),
-            w.EditUzPozn->text().toStdString()};
+    return {w.Konf.Pocatek->text().toStdString(),  w.Konf.Konec->text().toStdString(),
+            w.Konf.Linearizace->currentText().toStdString(), w.Konf.ChybProud->currentText().toStdString(),
+            w.Konf.Tlumeni->text().toStdString(),  w.Konf.Label14->text().toStdString(),
+            w.Konf.Label8->text().toStdString(),   w.Konf.Label9->text().toStdString(),
+            w.Konf.EditUzPozn->text().toStdString()};
 }
 
 constexpr const char* kBaseNote = "Kotel 2, vstup A";
@@ -96,14 +96,14 @@ const Shown kBaseShown{"0.123457", "0.8", "nelinearizováno", "nadproud", "2.0",
 
 // The window before the read: fields and variables the read must replace or leave.
 void PresetWindow(console::TForm1& w) {
-    w.Pocatek->setText("0.5");
-    w.Konec->setText("0.6");
-    w.Tlumeni->setText("9.9");
-    w.ChybProud->setEditText("podproud");
-    w.Linearizace->setEditText("ze souboru");
-    w.Label8->setText(kOldUnit);
-    w.Label9->setText(kOldUnit);
-    w.EditUzPozn->setText(QString::fromUtf8(kOldNote));
+    w.Konf.Pocatek->setText("0.5");
+    w.Konf.Konec->setText("0.6");
+    w.Konf.Tlumeni->setText("9.9");
+    w.Konf.ChybProud->setEditText("podproud");
+    w.Konf.Linearizace->setEditText("ze souboru");
+    w.Konf.Label8->setText(kOldUnit);
+    w.Konf.Label9->setText(kOldUnit);
+    w.Konf.EditUzPozn->setText(QString::fromUtf8(kOldNote));
     w.Entry.LinearizationFileChosen = 1;
     w.Note.NoteProgressShown = 1;
     w.workArea().LinearizationSource = kOldSource;
@@ -133,10 +133,10 @@ protected:
         rig.clearRecords();
         if (!rig.onSend) {
             rig.onSend = [this](int) {
-                buttonsAtSends.push_back({w.Precist->isEnabled(), w.Prec_Pozn->isEnabled(), w.Uloz_Pozn->isEnabled()});
+                buttonsAtSends.push_back({w.Konf.Precist->isEnabled(), w.Konf.Prec_Pozn->isEnabled(), w.Konf.Uloz_Pozn->isEnabled()});
             };
         }
-        w.Precist->click();
+        w.Konf.Precist->click();
         ProcessEvents();
     }
 };
@@ -165,14 +165,14 @@ TEST_P(ConfigurationReadImages, ShowsTheTransducersConfiguration) {
     EXPECT_TRUE(rig.allRequestsValid());
     EXPECT_EQ(ShownBy(w), row.shown);
     EXPECT_TRUE(rig.dialogs().events().empty()) << "no message and no file dialog";
-    EXPECT_EQ(w.Label4->text(), QStringLiteral("Měřicí rozsah")) << "the linearization choice was set, not re-run";
+    EXPECT_EQ(w.Konf.Label4->text(), QStringLiteral("Měřicí rozsah")) << "the linearization choice was set, not re-run";
     EXPECT_EQ(w.Entry.AllowedLow, -0.25L);
     EXPECT_EQ(w.Entry.AllowedHigh, 0.75L);
     EXPECT_EQ(w.Config.FilterCoefficient, 0.125f);
     EXPECT_EQ(rig.progress, kCompleteProgress);
     EXPECT_EQ(w.Prenos->value(), 100);
     EXPECT_EQ(w.Note.NoteProgressShown, 0);
-    EXPECT_TRUE(w.Precist->isEnabled());
+    EXPECT_TRUE(w.Konf.Precist->isEnabled());
     ASSERT_EQ(buttonsAtSends.size(), rig.wire().size());
     for (const auto& at : buttonsAtSends) EXPECT_EQ(at, (std::vector<bool>{false, true, true}));
     if (row.check) row.check(w);
@@ -345,7 +345,7 @@ TEST_P(ConfigurationReadFailures, StopAtTheFirstFailedExchange) {
     EXPECT_EQ(rig.progress, row.progress);
     EXPECT_EQ(rig.dialogs().messages(), row.messages);
     EXPECT_EQ(ShownBy(w), row.shown);
-    EXPECT_TRUE(w.Precist->isEnabled());
+    EXPECT_TRUE(w.Konf.Precist->isEnabled());
 }
 
 Shown With(Shown s, std::function<void(Shown&)> change) {
@@ -397,7 +397,7 @@ TEST_F(ConfigurationRead, AnExceptionInsideAStepLeavesPrecistEnabled) {
     rig.dialogs().onDialog = [](const platform::ScriptedDialogs::Event&) { throw std::runtime_error("dialog"); };
     rig.clearRecords();
     EXPECT_THROW(w.PrecistClick(), std::runtime_error);
-    EXPECT_TRUE(w.Precist->isEnabled());
+    EXPECT_TRUE(w.Konf.Precist->isEnabled());
     EXPECT_EQ(rig.progress, (std::vector<int>{0}));
 
     rig.dialogs().onDialog = nullptr;
@@ -405,7 +405,7 @@ TEST_F(ConfigurationRead, AnExceptionInsideAStepLeavesPrecistEnabled) {
     PressRead();
     EXPECT_EQ(rig.wire(), ReadSequence());
     EXPECT_EQ(ShownBy(w), kBaseShown);
-    EXPECT_TRUE(w.Precist->isEnabled());
+    EXPECT_TRUE(w.Konf.Precist->isEnabled());
 }
 
 // --- A second sequence while the read waits -----------------------------------
@@ -433,15 +433,15 @@ TEST_P(ConfigurationReadWithNotePressed, TheReadCompletesUnharmed) {
     bool linkBusy = false;
     rig.clearRecords();
     rig.whileWaitingFor(row.send, [&] {
-        QPushButton* button = row.writeNote ? w.Uloz_Pozn : w.Prec_Pozn;
+        QPushButton* button = row.writeNote ? w.Konf.Uloz_Pozn : w.Konf.Prec_Pozn;
         linkBusy = rig.link().exchangeInProgress();
         pressed = button->isEnabled();
-        if (row.writeNote) w.EditUzPozn->setText(QStringLiteral("přepsáno"));
+        if (row.writeNote) w.Konf.EditUzPozn->setText(QStringLiteral("přepsáno"));
         button->click();
         nestedLinkError = rig.link().LinkError;
         nestedButtonEnabledAfter = button->isEnabled();
     });
-    w.Precist->click();
+    w.Konf.Precist->click();
     ProcessEvents();
 
     ASSERT_TRUE(pressed);
@@ -455,7 +455,7 @@ TEST_P(ConfigurationReadWithNotePressed, TheReadCompletesUnharmed) {
     EXPECT_EQ(rig.dialogs().messages(), std::vector<std::string>{});
     EXPECT_EQ(rig.sim.eeprom(512, 60), noteBefore);
     EXPECT_EQ(w.Note.NoteProgressShown, 0);
-    EXPECT_TRUE(w.Precist->isEnabled());
+    EXPECT_TRUE(w.Konf.Precist->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Nested, ConfigurationReadWithNotePressed,
@@ -472,20 +472,20 @@ TEST_F(ConfigurationRead, ReadPressedWhileTheNoteReadWaits) {
     rig.clearRecords();
     rig.whileWaitingFor(1, [&] {
         linkBusy = rig.link().exchangeInProgress();
-        w.Precist->click();
+        w.Konf.Precist->click();
     });
-    w.Prec_Pozn->click();
+    w.Konf.Prec_Pozn->click();
     ProcessEvents();
 
     EXPECT_TRUE(linkBusy);
     EXPECT_EQ(rig.wire(), (std::vector<Wire>{Read(512, 15), Read(527, 15), Read(542, 15), Read(557, 15)}));
     EXPECT_EQ(rig.progress, (std::vector<int>{0, 25, 50, 75, 100}));
-    EXPECT_EQ(w.EditUzPozn->text().toStdString(), kBaseNote);
-    EXPECT_EQ(w.Pocatek->text().toStdString(), "0.5");
-    EXPECT_EQ(w.Tlumeni->text().toStdString(), "9.9");
+    EXPECT_EQ(w.Konf.EditUzPozn->text().toStdString(), kBaseNote);
+    EXPECT_EQ(w.Konf.Pocatek->text().toStdString(), "0.5");
+    EXPECT_EQ(w.Konf.Tlumeni->text().toStdString(), "9.9");
     EXPECT_TRUE(rig.dialogs().messages().empty());
-    EXPECT_TRUE(w.Precist->isEnabled());
-    EXPECT_TRUE(w.Prec_Pozn->isEnabled());
+    EXPECT_TRUE(w.Konf.Precist->isEnabled());
+    EXPECT_TRUE(w.Konf.Prec_Pozn->isEnabled());
 }
 
 }  // namespace

@@ -127,11 +127,11 @@ public:
     void TearDown() override { platform::ResetDecimalSeparator(); }
 
     void Enter(const Entries& e) {
-        w.Linearizace->setEditText(QString::fromStdString(e.linearizace));
-        w.Pocatek->setText(QString::fromStdString(e.pocatek));
-        w.Konec->setText(QString::fromStdString(e.konec));
-        w.Tlumeni->setText(QString::fromStdString(e.tlumeni));
-        w.ChybProud->setEditText(QString::fromStdString(e.chybProud));
+        w.Konf.Linearizace->setEditText(QString::fromStdString(e.linearizace));
+        w.Konf.Pocatek->setText(QString::fromStdString(e.pocatek));
+        w.Konf.Konec->setText(QString::fromStdString(e.konec));
+        w.Konf.Tlumeni->setText(QString::fromStdString(e.tlumeni));
+        w.Konf.ChybProud->setEditText(QString::fromStdString(e.chybProud));
         // The operator leaves each field after typing: its check has run once
         // before the press (the start's span check then knows the end).
         w.PocatekExit();
@@ -144,21 +144,21 @@ public:
         const std::string path = folder.filePath("body.txt").toStdString();
         std::ofstream(path, std::ios::binary) << lines;
         rig.dialogs().answerFile(path);
-        w.Linearizace->setEditText(QStringLiteral("ze souboru"));
+        w.Konf.Linearizace->setEditText(QStringLiteral("ze souboru"));
         w.LinearizaceChange();
         ASSERT_EQ(lin.FileOk, 1);
     }
 
     void PressRead() {
         rig.clearRecords();
-        w.Precist->click();
+        w.Konf.Precist->click();
         ProcessEvents();
     }
 
     void PressWrite() {
         rig.clearRecords();
-        if (!rig.onSend) rig.onSend = [this](int) { poslatAtSends.push_back(w.Poslat->isEnabled()); };
-        w.Poslat->click();
+        if (!rig.onSend) rig.onSend = [this](int) { poslatAtSends.push_back(w.Konf.Poslat->isEnabled()); };
+        w.Konf.Poslat->click();
         ProcessEvents();
     }
 
@@ -222,7 +222,7 @@ TEST_P(ConfigurationWrites, WritesTheWholeConfiguration) {
     if (row.before) row.before(*this);
     if (HasFatalFailure()) return;
     Entries entries = row.entries;
-    if (entries.linearizace.empty()) entries.linearizace = w.Linearizace->currentText().toStdString();
+    if (entries.linearizace.empty()) entries.linearizace = w.Konf.Linearizace->currentText().toStdString();
     Enter(entries);
     PressWrite();
 
@@ -233,10 +233,10 @@ TEST_P(ConfigurationWrites, WritesTheWholeConfiguration) {
     EXPECT_EQ(rig.dialogs().events().back().text, kConfirm);
     EXPECT_EQ(Messages(), row.warnings);
     EXPECT_EQ(rig.progress, row.progress);
-    EXPECT_TRUE(w.Poslat->isEnabled());
+    EXPECT_TRUE(w.Konf.Poslat->isEnabled());
     for (const bool enabled : poslatAtSends) EXPECT_FALSE(enabled);
     EXPECT_FALSE(rig.sim.stopped());
-    EXPECT_EQ(w.Label14->text(), QString::number(kFirmware263));
+    EXPECT_EQ(w.Konf.Label14->text(), QString::number(kFirmware263));
 
     const Bytes b400{17, row.failureChoice, x.code, 2};
     const Bytes b339 = Cat({{x.rangeInputType}, Real(x.storedEnd), Real(x.storedStart), Real(x.fifth)});
@@ -283,7 +283,7 @@ std::function<void(ConfigurationWrite&)> ReadSensor(uint8_t spline, uint8_t char
         SensorImage(t.rig, spline, characteristic);
         t.rig.sim.setEeprom(427, {source});
         t.PressRead();
-        ASSERT_EQ(t.w.Linearizace->currentText(), QStringLiteral("linearizováno"));
+        ASSERT_EQ(t.w.Konf.Linearizace->currentText(), QStringLiteral("linearizováno"));
     };
 }
 
@@ -383,11 +383,11 @@ TEST_P(ConfigurationRoundTrip, ReadShowsWhatWasWritten) {
 
     PressRead();
     EXPECT_EQ(Messages(), std::vector<std::string>{});
-    EXPECT_EQ(w.Pocatek->text().toStdString(), row.entries.pocatek);
-    EXPECT_EQ(w.Konec->text().toStdString(), row.entries.konec);
-    EXPECT_EQ(w.Linearizace->currentText().toStdString(), row.entries.linearizace);
-    EXPECT_EQ(w.Tlumeni->text().toStdString(), row.entries.tlumeni);
-    EXPECT_EQ(w.ChybProud->currentText().toStdString(), row.entries.chybProud);
+    EXPECT_EQ(w.Konf.Pocatek->text().toStdString(), row.entries.pocatek);
+    EXPECT_EQ(w.Konf.Konec->text().toStdString(), row.entries.konec);
+    EXPECT_EQ(w.Konf.Linearizace->currentText().toStdString(), row.entries.linearizace);
+    EXPECT_EQ(w.Konf.Tlumeni->text().toStdString(), row.entries.tlumeni);
+    EXPECT_EQ(w.Konf.ChybProud->currentText().toStdString(), row.entries.chybProud);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -435,7 +435,7 @@ TEST_P(ConfigurationWriteFailures, EndsWhereItShould) {
     EXPECT_EQ(rig.wire(), row.wire);
     EXPECT_EQ(Messages(), row.messages);
     EXPECT_EQ(rig.progress, row.progress);
-    EXPECT_TRUE(w.Poslat->isEnabled());
+    EXPECT_TRUE(w.Konf.Poslat->isEnabled());
     EXPECT_EQ(rig.sim.stopped(), row.leftStopped);
     // Nothing but reads before "Stop"; after it, only the frames the wire shows.
     bool wrote = false;
@@ -576,12 +576,12 @@ TEST_F(ConfigurationWrite, DampingReadFromAnErasedTransducerIsRefusedBeforeStop)
     SensorImage(rig, 16, 16);
     rig.sim.setEeprom(363, Bytes(4, 0xFF));
     PressRead();
-    Enter({"nelinearizováno", "0", "0.5", w.Tlumeni->text().toStdString()});
+    Enter({"nelinearizováno", "0", "0.5", w.Konf.Tlumeni->text().toStdString()});
     PressWrite();
     EXPECT_EQ(rig.wire(), std::vector<Wire>{});
     ASSERT_FALSE(Messages().empty());
     EXPECT_EQ(Messages().back(), console::kDampingNotStorable);
-    EXPECT_TRUE(w.Poslat->isEnabled());
+    EXPECT_TRUE(w.Konf.Poslat->isEnabled());
 }
 
 // Without the range the input needs, a K thermocouple over 0 … 500 °C (20.6 mV)
@@ -640,7 +640,7 @@ class WriteWhileOthersPress : public ConfigurationWrite, public ::testing::WithP
 
 TEST_P(WriteWhileOthersPress, DisturbsNothing) {
     Enter(kHalfVolt);
-    w.EditUzPozn->setText(QStringLiteral("poznámka"));
+    w.Konf.EditUzPozn->setText(QStringLiteral("poznámka"));
     bool pressed = false;
     // Send 5 is the damping time: the transducer is stopped by then.
     rig.whileWaitingFor(5, [&] {
@@ -652,10 +652,10 @@ TEST_P(WriteWhileOthersPress, DisturbsNothing) {
     EXPECT_EQ(rig.wire(), WriteSequence()) << "no request of the other sequence reached the transducer";
     EXPECT_EQ(Messages(), std::vector<std::string>{});
     EXPECT_EQ(rig.progress, kUnlinearizedProgress);
-    EXPECT_EQ(w.Pocatek->text(), QStringLiteral("0"));
-    EXPECT_EQ(w.EditUzPozn->text(), QStringLiteral("poznámka"));
+    EXPECT_EQ(w.Konf.Pocatek->text(), QStringLiteral("0"));
+    EXPECT_EQ(w.Konf.EditUzPozn->text(), QStringLiteral("poznámka"));
     EXPECT_EQ(rig.sim.eeprom(354, 13), Cat({{0x3A}, Real(0.5f), Real(0), Real(2.5f)}));
-    for (QPushButton* button : {w.Poslat, w.Precist, w.Prec_Pozn, w.Uloz_Pozn, w.ButMeas})
+    for (QPushButton* button : {w.Konf.Poslat, w.Konf.Precist, w.Konf.Prec_Pozn, w.Konf.Uloz_Pozn, w.Konf.ButMeas})
         EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
 }
 
@@ -664,11 +664,11 @@ TEST_P(WriteWhileOthersPress, DisturbsNothing) {
 TEST_F(ConfigurationWrite, EntriesChangedDuringTheWaitChangeNothingOfTheWrite) {
     Enter(kHalfVolt);
     rig.whileWaitingFor(2, [&] {  // "Stop"
-        w.Pocatek->setText(QStringLiteral("0.25"));
+        w.Konf.Pocatek->setText(QStringLiteral("0.25"));
         w.PocatekExit();
-        w.Tlumeni->setText(QStringLiteral("7"));
+        w.Konf.Tlumeni->setText(QStringLiteral("7"));
         w.TlumeniExit();
-        w.ChybProud->setEditText(QStringLiteral("vyřazen"));
+        w.Konf.ChybProud->setEditText(QStringLiteral("vyřazen"));
     });
     PressWrite();
     ASSERT_EQ(rig.wire(), WriteSequence());
@@ -682,10 +682,10 @@ TEST_F(ConfigurationWrite, EntriesChangedDuringTheWaitChangeNothingOfTheWrite) {
 
 INSTANTIATE_TEST_SUITE_P(
     Presses, WriteWhileOthersPress,
-    ::testing::Values(InterferenceCase{"Read", [](console::TForm1& w) { w.Precist->click(); }},
-                      InterferenceCase{"NoteRead", [](console::TForm1& w) { w.Prec_Pozn->click(); }},
-                      InterferenceCase{"NoteWrite", [](console::TForm1& w) { w.Uloz_Pozn->click(); }},
-                      InterferenceCase{"Measure", [](console::TForm1& w) { w.ButMeas->click(); }},
+    ::testing::Values(InterferenceCase{"Read", [](console::TForm1& w) { w.Konf.Precist->click(); }},
+                      InterferenceCase{"NoteRead", [](console::TForm1& w) { w.Konf.Prec_Pozn->click(); }},
+                      InterferenceCase{"NoteWrite", [](console::TForm1& w) { w.Konf.Uloz_Pozn->click(); }},
+                      InterferenceCase{"Measure", [](console::TForm1& w) { w.Konf.ButMeas->click(); }},
                       // The calibration tab's button runs the write itself.
                       InterferenceCase{"WriteAgain", [](console::TForm1& w) { w.PoslatClick(); }}));
 
@@ -704,7 +704,7 @@ TEST_F(ConfigurationWrite, FirstPressAfterReadingAFileLinearizationOffersThePoin
     ASSERT_EQ(rig.wire().size(), 46u);
     PressRead();
     ASSERT_EQ(w.Entry.LinearizationFileChosen, 0);
-    ASSERT_EQ(w.Linearizace->currentText(), QStringLiteral("ze souboru"));
+    ASSERT_EQ(w.Konf.Linearizace->currentText(), QStringLiteral("ze souboru"));
 
     rig.dialogs().answerFile(folder.filePath("body.txt").toStdString());
     PressWrite();
@@ -713,7 +713,7 @@ TEST_F(ConfigurationWrite, FirstPressAfterReadingAFileLinearizationOffersThePoin
     EXPECT_EQ(rig.dialogs().events()[0].kind, platform::ScriptedDialogs::Kind::OpenFile);
     EXPECT_EQ(rig.progress, std::vector<int>{0});
     EXPECT_EQ(w.Entry.LinearizationFileChosen, 1);
-    EXPECT_TRUE(w.Poslat->isEnabled());
+    EXPECT_TRUE(w.Konf.Poslat->isEnabled());
 
     PressWrite();
     EXPECT_EQ(rig.wire(), WriteSequence(LinData::Table));

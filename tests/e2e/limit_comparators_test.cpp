@@ -108,9 +108,9 @@ protected:
         rig.sim.setEeprom(kComparator1.control, {kComparator1.controlAtStart});
         rig.sim.setEeprom(kComparator2.control, {kComparator2.controlAtStart});
         // The measuring range 0 to 1, entered as the operator enters it.
-        w.Pocatek->setText("0");
+        w.Konf.Pocatek->setText("0");
         w.PocatekExit();
-        w.Konec->setText("1");
+        w.Konf.Konec->setText("1");
         w.KonecExit();
         ASSERT_TRUE(rig.dialogs().messages().empty());
     }

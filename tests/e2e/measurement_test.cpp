@@ -49,17 +49,22 @@ protected:
     }
 };
 
+// A measure button and the field it fills, by their object names: the two
+// live on different tabs.
 struct MeasureButton {
     const char* name;
-    QPushButton* TForm1::*button;
-    QLineEdit* TForm1::*field;
+    const char* button;
+    const char* field;
 };
 void PrintTo(const MeasureButton& b, std::ostream* os) { *os << b.name; }
+bool IsMainMeasure(const MeasureButton& b) { return std::string(b.button) == "ButMeas"; }
 
 class MeasureInto : public Measurement, public ::testing::WithParamInterface<MeasureButton> {
 protected:
-    QPushButton* button() { return w.*GetParam().button; }
-    QLineEdit* field() { return w.*GetParam().field; }
+    QPushButton* button() { return buttonOf(GetParam()); }
+    QLineEdit* field() { return fieldOf(GetParam()); }
+    QPushButton* buttonOf(const MeasureButton& b) { return w.findChild<QPushButton*>(QString::fromLatin1(b.button)); }
+    QLineEdit* fieldOf(const MeasureButton& b) { return w.findChild<QLineEdit*>(QString::fromLatin1(b.field)); }
 };
 
 TEST_P(MeasureInto, ThreeDecimalsWithADotInEveryLocale) {
@@ -96,10 +101,10 @@ TEST_P(MeasureInto, FailedMeasurementLeavesTheField) {
 TEST_P(MeasureInto, SecondPressWhileWaitingIsRefused) {
     for (const MeasureButton& second :
          {MeasureButton{"same", GetParam().button, GetParam().field},
-          MeasureButton{"other", GetParam().button == &TForm1::ButMeas ? &TForm1::ButMeasLowCal : &TForm1::ButMeas,
-                        GetParam().button == &TForm1::ButMeas ? &TForm1::EdMeasLowVal : &TForm1::ZoZmHodn}}) {
+          MeasureButton{"other", IsMainMeasure(GetParam()) ? "ButMeasLowCal" : "ButMeas",
+                        IsMainMeasure(GetParam()) ? "EdMeasLowVal" : "ZoZmHodn"}}) {
         SCOPED_TRACE(second.name);
-        QLineEdit* otherField = w.*second.field;
+        QLineEdit* otherField = fieldOf(second);
         if (otherField != field()) otherField->setText(QStringLiteral("keep"));
         field()->setText(QStringLiteral("before"));
         setMeasuredInput(0.171f);
@@ -107,8 +112,8 @@ TEST_P(MeasureInto, SecondPressWhileWaitingIsRefused) {
         bool linkBusy = false;
         rig.whileWaitingFor(0, [&] {
             linkBusy = rig.link().exchangeInProgress();
-            enabledWhileWaiting = (w.*second.button)->isEnabled();
-            (w.*second.button)->click();
+            enabledWhileWaiting = buttonOf(second)->isEnabled();
+            buttonOf(second)->click();
         });
         press(button());
         rig.onSend = nullptr;
@@ -126,9 +131,9 @@ TEST_P(MeasureInto, SecondPressWhileWaitingIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, MeasureInto,
-    ::testing::Values(MeasureButton{"ButMeas", &TForm1::ButMeas, &TForm1::ZoZmHodn},
-                      MeasureButton{"ButMeasLowCal", &TForm1::ButMeasLowCal, &TForm1::EdMeasLowVal},
-                      MeasureButton{"ButMeasHighCal", &TForm1::ButMeasHighCal, &TForm1::EdMeasHighVal}),
+    ::testing::Values(MeasureButton{"ButMeas", "ButMeas", "ZoZmHodn"},
+                      MeasureButton{"ButMeasLowCal", "ButMeasLowCal", "EdMeasLowVal"},
+                      MeasureButton{"ButMeasHighCal", "ButMeasHighCal", "EdMeasHighVal"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Calibration ---
@@ -172,13 +177,13 @@ protected:
     void measureBothBuffersAndConvert() {
         w.PageControl1->setCurrentWidget(w.TabSheet2);
         // Filled as after a read, so that the write has everything it checks.
-        w.Tlumeni->setText(QStringLiteral("1"));
-        w.ChybProud->setEditText(QStringLiteral("nadproud"));
+        w.Konf.Tlumeni->setText(QStringLiteral("1"));
+        w.Konf.ChybProud->setEditText(QStringLiteral("nadproud"));
         setMeasuredInput(0.171f);
-        press(w.ButMeasLowCal);
+        press(w.Kal.ButMeasLowCal);
         setMeasuredInput(-0.01f);
-        press(w.ButMeasHighCal);
-        press(w.ButAcount);
+        press(w.Kal.ButMeasHighCal);
+        press(w.Kal.ButAcount);
     }
     bool anythingWritten() const {
         for (const Wire& wire : rig.wire())
@@ -189,10 +194,10 @@ protected:
 
 TEST_F(Calibration, TwoBuffersGiveTheFallingRange) {
     measureBothBuffersAndConvert();
-    EXPECT_EQ(w.EdMeasLowVal->text(), QStringLiteral("0.171"));
-    EXPECT_EQ(w.EdMeasHighVal->text(), QStringLiteral("-0.010"));
-    EXPECT_EQ(w.EdLowLimV->text(), QStringLiteral("0.414"));
-    EXPECT_EQ(w.EdHighLimV->text(), QStringLiteral("-0.434"));
+    EXPECT_EQ(w.Kal.EdMeasLowVal->text(), QStringLiteral("0.171"));
+    EXPECT_EQ(w.Kal.EdMeasHighVal->text(), QStringLiteral("-0.010"));
+    EXPECT_EQ(w.Kal.EdLowLimV->text(), QStringLiteral("0.414"));
+    EXPECT_EQ(w.Kal.EdHighLimV->text(), QStringLiteral("-0.434"));
     EXPECT_TRUE(rig.wire().empty());
     EXPECT_TRUE(rig.dialogs().messages().empty());
 }
@@ -202,17 +207,17 @@ TEST_F(Calibration, TwoBuffersGiveTheFallingRange) {
 TEST_F(Calibration, WriteStoresTheFallingRange) {
     measureBothBuffersAndConvert();
     rig.dialogs().answerConfirm(true);
-    press(w.Button1);
+    press(w.Kal.Button1);
     EXPECT_TRUE(confirmationAsked());
     EXPECT_EQ(rig.dialogs().messages(), std::vector<std::string>{});
     EXPECT_EQ(rig.wire(), UnlinearizedWrite());
     EXPECT_TRUE(rig.allRequestsValid());
     EXPECT_EQ(rig.progress, (std::vector<int>{0, 4, 9, 26, 65, 83, 87, 91, 96, 100}));
     EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet1);
-    EXPECT_EQ(w.Pocatek->text(), QStringLiteral("0.414"));
-    EXPECT_EQ(w.Konec->text(), QStringLiteral("-0.434"));
-    EXPECT_EQ(w.Linearizace->currentText(), QStringLiteral("nelinearizováno"));
-    EXPECT_TRUE(w.Poslat->isEnabled());
+    EXPECT_EQ(w.Konf.Pocatek->text(), QStringLiteral("0.414"));
+    EXPECT_EQ(w.Konf.Konec->text(), QStringLiteral("-0.434"));
+    EXPECT_EQ(w.Konf.Linearizace->currentText(), QStringLiteral("nelinearizováno"));
+    EXPECT_TRUE(w.Konf.Poslat->isEnabled());
 
     // The range as stored and as typed, end first; a 0.434 V input needs the 0.5 V range (52).
     const std::vector<uint8_t> range = std::vector<uint8_t>{0x3A} + Real(-0.434f) + Real(0.414f);
@@ -229,14 +234,14 @@ TEST_F(Calibration, WriteStoresTheFallingRange) {
 TEST_F(Calibration, DeclinedWriteKeepsTheRangeOnConfiguration) {
     measureBothBuffersAndConvert();
     rig.dialogs().answerConfirm(false);
-    press(w.Button1);
+    press(w.Kal.Button1);
     EXPECT_TRUE(confirmationAsked());
     EXPECT_EQ(rig.dialogs().messages(), std::vector<std::string>{});
     EXPECT_EQ(rig.wire(), (std::vector<Wire>{Read(268, 2), Read(262, 2)}));
     EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet1);
-    EXPECT_EQ(w.Pocatek->text(), QStringLiteral("0.414"));
-    EXPECT_EQ(w.Konec->text(), QStringLiteral("-0.434"));
-    EXPECT_EQ(w.Linearizace->currentText(), QStringLiteral("nelinearizováno"));
+    EXPECT_EQ(w.Konf.Pocatek->text(), QStringLiteral("0.414"));
+    EXPECT_EQ(w.Konf.Konec->text(), QStringLiteral("-0.434"));
+    EXPECT_EQ(w.Konf.Linearizace->currentText(), QStringLiteral("nelinearizováno"));
     EXPECT_FALSE(anythingWritten());
 }
 

@@ -49,11 +49,11 @@ protected:
     void Press(QPushButton* button) {
         rig.clearRecords();
         buttonsAtSends.clear();
-        rig.onSend = [this](int) { buttonsAtSends.push_back({w.Uloz_Pozn->isEnabled(), w.Prec_Pozn->isEnabled()}); };
+        rig.onSend = [this](int) { buttonsAtSends.push_back({w.Konf.Uloz_Pozn->isEnabled(), w.Konf.Prec_Pozn->isEnabled()}); };
         button->click();
         ProcessEvents();
     }
-    std::string field() const { return w.EditUzPozn->text().toStdString(); }
+    std::string field() const { return w.Konf.EditUzPozn->text().toStdString(); }
     // What the simulator received in the pieces of the last write, joined.
     std::vector<uint8_t> writtenData() const {
         std::vector<uint8_t> data;
@@ -75,8 +75,8 @@ class UserNoteRoundTrip : public UserNote, public ::testing::WithParamInterface<
 
 TEST_P(UserNoteRoundTrip, WriteThenRead) {
     const NoteCase& row = GetParam();
-    w.EditUzPozn->setText(QString::fromStdString(row.field));
-    Press(w.Uloz_Pozn);
+    w.Konf.EditUzPozn->setText(QString::fromStdString(row.field));
+    Press(w.Konf.Uloz_Pozn);
     EXPECT_EQ(rig.wire(), kWritePieces);
     EXPECT_TRUE(rig.allRequestsValid());
     EXPECT_EQ(writtenData(), row.bytes);
@@ -84,15 +84,15 @@ TEST_P(UserNoteRoundTrip, WriteThenRead) {
     EXPECT_EQ(rig.progress, (std::vector<int>{0, 33, 67, 100}));
     EXPECT_EQ(w.Note.NoteProgressShown, 1);
     for (const auto& at : buttonsAtSends) EXPECT_EQ(at, (std::vector<bool>{false, true}));
-    EXPECT_TRUE(w.Uloz_Pozn->isEnabled());
+    EXPECT_TRUE(w.Konf.Uloz_Pozn->isEnabled());
 
-    w.EditUzPozn->setText(QStringLiteral("nic"));
-    Press(w.Prec_Pozn);
+    w.Konf.EditUzPozn->setText(QStringLiteral("nic"));
+    Press(w.Konf.Prec_Pozn);
     EXPECT_EQ(rig.wire(), kReadPieces);
     EXPECT_EQ(field(), row.readBack);
     EXPECT_EQ(rig.progress, (std::vector<int>{0, 25, 50, 75, 100}));
     for (const auto& at : buttonsAtSends) EXPECT_EQ(at, (std::vector<bool>{true, false}));
-    EXPECT_TRUE(w.Prec_Pozn->isEnabled());
+    EXPECT_TRUE(w.Konf.Prec_Pozn->isEnabled());
     EXPECT_TRUE(rig.dialogs().messages().empty());
 }
 
@@ -121,7 +121,7 @@ class UserNoteStored : public UserNote, public ::testing::WithParamInterface<Sto
 
 TEST_P(UserNoteStored, ReadAsTheFieldShowsIt) {
     rig.sim.setEeprom(512, GetParam().bytes);
-    Press(w.Prec_Pozn);
+    Press(w.Konf.Prec_Pozn);
     EXPECT_EQ(rig.wire(), kReadPieces);
     EXPECT_EQ(field(), GetParam().shown);
 }
@@ -138,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
 // as they were; the bar stays at 33.
 TEST_F(UserNote, FailureOnTheSecondWritePiece) {
     rig.port->damageSend = [](int send) { return send >= 1; };  // the first send of this test is piece 1
-    w.EditUzPozn->setText(QStringLiteral("Nová poznámka, která je dost dlouhá na tři kusy."));
-    Press(w.Uloz_Pozn);
+    w.Konf.EditUzPozn->setText(QStringLiteral("Nová poznámka, která je dost dlouhá na tři kusy."));
+    Press(w.Konf.Uloz_Pozn);
     const std::vector<sim::Exchange> exchanges = rig.sim.exchanges();
     ASSERT_EQ(exchanges.size(), 4U);
     EXPECT_TRUE(exchanges[0].valid);
@@ -149,39 +149,39 @@ TEST_F(UserNote, FailureOnTheSecondWritePiece) {
     EXPECT_EQ(rig.sim.eeprom(532, 40), std::vector<uint8_t>(40, '#'));
     EXPECT_EQ(rig.progress, (std::vector<int>{0, 33}));
     EXPECT_EQ(rig.dialogs().messages(), std::vector<std::string>{kNoReply});
-    EXPECT_TRUE(w.Uloz_Pozn->isEnabled());
+    EXPECT_TRUE(w.Konf.Uloz_Pozn->isEnabled());
 }
 
 // The second piece's reply fails its check byte: not asked for again, the
 // third piece is not sent, and the operator learns why the write stopped.
 TEST_F(UserNote, ARejectedReplyStopsTheWriteWithAMessage) {
     rig.sim.injectFaultWhen([](const sim::Exchange& e) { return e.address == 532; }, sim::Fault::WrongCheckByte);
-    w.EditUzPozn->setText(QStringLiteral("Nová poznámka, která je dost dlouhá na tři kusy."));
-    Press(w.Uloz_Pozn);
+    w.Konf.EditUzPozn->setText(QStringLiteral("Nová poznámka, která je dost dlouhá na tři kusy."));
+    Press(w.Konf.Uloz_Pozn);
     EXPECT_EQ(rig.wire(), (std::vector<Wire>{Write(512, 20), Write(532, 20)}));
     EXPECT_EQ(rig.sim.eeprom(552, 20), std::vector<uint8_t>(20, '#'));
     EXPECT_EQ(rig.progress, (std::vector<int>{0, 33}));
     EXPECT_EQ(rig.dialogs().messages(), std::vector<std::string>{link::kRejectedReplyText});
-    EXPECT_TRUE(w.Uloz_Pozn->isEnabled());
+    EXPECT_TRUE(w.Konf.Uloz_Pozn->isEnabled());
 }
 
 TEST_F(UserNote, FailureOnTheThirdReadPieceKeepsTheField) {
     rig.dropRepliesTo(542);
-    w.EditUzPozn->setText(QStringLiteral("beze změny"));
-    Press(w.Prec_Pozn);
+    w.Konf.EditUzPozn->setText(QStringLiteral("beze změny"));
+    Press(w.Konf.Prec_Pozn);
     EXPECT_EQ(rig.wire(), (std::vector<Wire>{Read(512, 15), Read(527, 15), Read(542, 15), Read(542, 15),
                                              Read(542, 15)}));
     EXPECT_EQ(field(), "beze změny");
     EXPECT_EQ(rig.progress, (std::vector<int>{0, 25, 50}));
     EXPECT_EQ(rig.dialogs().messages(), std::vector<std::string>{kNoReply});
-    EXPECT_TRUE(w.Prec_Pozn->isEnabled());
+    EXPECT_TRUE(w.Konf.Prec_Pozn->isEnabled());
 }
 
 // A character without a Windows-1250 code is refused before anything is sent:
 // the transducer keeps its note and the operator is told which character.
 TEST_F(UserNote, ACharacterWithoutAWindows1250CodeIsRefused) {
-    w.EditUzPozn->setText(QStringLiteral("Sonda Ø 6 mm"));
-    Press(w.Uloz_Pozn);
+    w.Konf.EditUzPozn->setText(QStringLiteral("Sonda Ø 6 mm"));
+    Press(w.Konf.Uloz_Pozn);
     EXPECT_TRUE(rig.wire().empty());
     EXPECT_EQ(rig.sim.eeprom(512, 60), std::vector<uint8_t>(60, '#'));
     EXPECT_EQ(rig.dialogs().messages(),
@@ -190,18 +190,18 @@ TEST_F(UserNote, ACharacterWithoutAWindows1250CodeIsRefused) {
     EXPECT_EQ(rig.link().LinkError, 1);
     EXPECT_EQ(field(), "Sonda Ø 6 mm");
     EXPECT_EQ(rig.progress, (std::vector<int>{0}));
-    EXPECT_TRUE(w.Uloz_Pozn->isEnabled());
+    EXPECT_TRUE(w.Konf.Uloz_Pozn->isEnabled());
 }
 
 TEST_F(UserNote, NoTransducer) {
     rig.dropRepliesWhen([](const sim::Exchange&) { return true; });
-    w.EditUzPozn->setText(QStringLiteral("x"));
-    Press(w.Prec_Pozn);
+    w.Konf.EditUzPozn->setText(QStringLiteral("x"));
+    Press(w.Konf.Prec_Pozn);
     EXPECT_EQ(rig.wire(), (std::vector<Wire>{Read(512, 15), Read(512, 15), Read(512, 15)}));
     EXPECT_EQ(field(), "x");
     EXPECT_EQ(rig.progress, (std::vector<int>{0}));
     EXPECT_EQ(rig.dialogs().messages(), std::vector<std::string>{kNoReply});
-    EXPECT_TRUE(w.Prec_Pozn->isEnabled());
+    EXPECT_TRUE(w.Konf.Prec_Pozn->isEnabled());
 }
 
 }  // namespace

@@ -36,10 +36,10 @@ TEST_F(Windows, BrandOfTheBrandedFirm) {
     w().ButtonQKClick();
     ASSERT_TRUE(app.showMainWindow());
     EXPECT_EQ(w().windowTitle(), QStringLiteral("Ovládací program QUORVEL - KR3"));
-    EXPECT_FALSE(w().Label5->isVisible());
-    EXPECT_TRUE(w().Label5->text().isEmpty());
-    EXPECT_FALSE(w().IMAGE1->isVisible());
-    EXPECT_TRUE(w().Firma->isVisible());
+    EXPECT_FALSE(w().Konf.Label5->isVisible());
+    EXPECT_TRUE(w().Konf.Label5->text().isEmpty());
+    EXPECT_FALSE(w().Konf.IMAGE1->isVisible());
+    EXPECT_TRUE(w().Konf.Firma->isVisible());
     const std::string home = QDir::homePath().toStdString();
     EXPECT_EQ(w().OpenDialog1.initialFolder, home + "/quorvel_kr3/linearizace");
     EXPECT_EQ(w().OpenDialog2.initialFolder, home + "/quorvel_kr3/konfigurace");
@@ -47,8 +47,8 @@ TEST_F(Windows, BrandOfTheBrandedFirm) {
 
     w().ButtonVLClick();
     EXPECT_EQ(w().windowTitle(), QStringLiteral("Ovládací program VELNOR - KR3"));
-    EXPECT_TRUE(w().IMAGE1->isVisible());
-    EXPECT_FALSE(w().Firma->isVisible());
+    EXPECT_TRUE(w().Konf.IMAGE1->isVisible());
+    EXPECT_FALSE(w().Konf.Firma->isVisible());
     EXPECT_EQ(w().OpenDialog1.initialFolder, home + "/velnor_kr3/linearizace");
 }
 
@@ -102,8 +102,8 @@ TEST_F(Windows, LinkUiIsThePortChoiceAndTheSmallBar) {
     link::LinkUi& ui = w();
     for (int index = 0; index < 8; ++index) {
         ui.selectPortIndex(index);
-        EXPECT_EQ(w().SetCom->itemIndex(), index);
-        EXPECT_TRUE(w().SetCom->button(index)->isChecked());
+        EXPECT_EQ(w().Kom.SetCom->itemIndex(), index);
+        EXPECT_TRUE(w().Kom.SetCom->button(index)->isChecked());
         EXPECT_EQ(ui.selectedPortIndex(), index);
     }
     for (int position : {0, 37, 100}) {
@@ -120,8 +120,8 @@ TEST_F(Windows, OperatorChoosingAPortTellsTheLink) {
     w().PageControl1->setCurrentWidget(w().TabSheet3);
     ProcessEvents();
     app.form2().PortOpen = 1;
-    w().SetCom->button(2)->click();
-    EXPECT_EQ(w().SetCom->itemIndex(), 2);
+    w().Kom.SetCom->button(2)->click();
+    EXPECT_EQ(w().Kom.SetCom->itemIndex(), 2);
     EXPECT_EQ(app.form2().PortChanged, 1);
     EXPECT_EQ(app.form2().PortOpen, 0);
     EXPECT_TRUE(port.calls().empty()) << "nothing opens before the next exchange";

@@ -29,7 +29,7 @@ namespace {
 
 using Messages = std::vector<std::string>;
 using console::TForm1;
-using Field = QLineEdit* TForm1::*;
+using Field = QLineEdit* console::CalibrationTab::*;
 
 const std::string kBad = console::kBadCalibrationValueText;
 
@@ -49,8 +49,10 @@ protected:
     }
 
     TForm1& w() { return app.form1(); }
-    QString text(Field field) { return (w().*field)->text(); }
-    void set(Field field, const char* text) { (w().*field)->setText(QString::fromUtf8(text)); }
+    QString text(Field field) { return (w().Kal.*field)->text(); }
+    void set(Field field, const char* text) { (w().Kal.*field)->setText(QString::fromUtf8(text)); }
+    QString text(QLineEdit* edit) { return edit->text(); }
+    void set(QLineEdit* edit, const char* text) { edit->setText(QString::fromUtf8(text)); }
     Messages messages() const { return app.dialogs.messages(); }
     QWidget* focus() const { return QApplication::focusWidget(); }
 
@@ -101,23 +103,23 @@ TEST_F(Calibration, EachFieldSetsItsOwnValue) {
         Value value;
     };
     const Binding bindings[] = {
-        {&TForm1::EdCalLow, &console::CalibrationState::CalLow},
-        {&TForm1::EdCalHigh, &console::CalibrationState::CalHigh},
-        {&TForm1::EdMeasLowVal, &console::CalibrationState::MeasLow},
-        {&TForm1::EdMeasHighVal, &console::CalibrationState::MeasHigh},
-        {&TForm1::EdLowLim, &console::CalibrationState::LimLow},
-        {&TForm1::EdHighLim, &console::CalibrationState::LimHigh},
-        {&TForm1::EdLowLimV, &console::CalibrationState::LimLowV},
-        {&TForm1::EdHighLimV, &console::CalibrationState::LimHighV},
+        {&console::CalibrationTab::EdCalLow, &console::CalibrationState::CalLow},
+        {&console::CalibrationTab::EdCalHigh, &console::CalibrationState::CalHigh},
+        {&console::CalibrationTab::EdMeasLowVal, &console::CalibrationState::MeasLow},
+        {&console::CalibrationTab::EdMeasHighVal, &console::CalibrationState::MeasHigh},
+        {&console::CalibrationTab::EdLowLim, &console::CalibrationState::LimLow},
+        {&console::CalibrationTab::EdHighLim, &console::CalibrationState::LimHigh},
+        {&console::CalibrationTab::EdLowLimV, &console::CalibrationState::LimLowV},
+        {&console::CalibrationTab::EdHighLimV, &console::CalibrationState::LimHighV},
     };
     for (const char separator : {'.', ','}) {
         platform::SetDecimalSeparator(separator);
         for (const Binding& b : bindings) {
-            SCOPED_TRACE((w().*b.field)->objectName().toStdString() + " in '" + separator + "'");
+            SCOPED_TRACE((w().Kal.*b.field)->objectName().toStdString() + " in '" + separator + "'");
             // Empty fields take nothing, wherever the last Tab left the focus.
-            for (const Binding& other : bindings) (w().*other.field)->clear();
+            for (const Binding& other : bindings) (w().Kal.*other.field)->clear();
             w().Calibration = {};
-            typeAndLeave(w().*b.field, QStringLiteral("1.5"));
+            typeAndLeave(w().Kal.*b.field, QStringLiteral("1.5"));
             EXPECT_EQ(text(b.field), separator == '.' ? QStringLiteral("1.5") : QStringLiteral("1,5"));
             for (const Binding& other : bindings)
                 EXPECT_EQ(w().Calibration.*other.value, &other == &b ? 1.5L : 0.0L);
@@ -149,19 +151,19 @@ constexpr const char* kBefore = "1.111";
 
 TEST_P(Conversion, ChecksFocusAndResult) {
     const ConversionRow& row = GetParam();
-    set(&TForm1::EdCalLow, row.calLow);
-    set(&TForm1::EdCalHigh, row.calHigh);
-    set(&TForm1::EdMeasLowVal, row.measLow);
-    set(&TForm1::EdMeasHighVal, row.measHigh);
-    set(&TForm1::EdLowLim, row.limLow);
-    set(&TForm1::EdHighLim, row.limHigh);
-    set(&TForm1::EdLowLimV, kBefore);
-    set(&TForm1::EdHighLimV, kBefore);
-    press(w().ButAcount);
+    set(&console::CalibrationTab::EdCalLow, row.calLow);
+    set(&console::CalibrationTab::EdCalHigh, row.calHigh);
+    set(&console::CalibrationTab::EdMeasLowVal, row.measLow);
+    set(&console::CalibrationTab::EdMeasHighVal, row.measHigh);
+    set(&console::CalibrationTab::EdLowLim, row.limLow);
+    set(&console::CalibrationTab::EdHighLim, row.limHigh);
+    set(&console::CalibrationTab::EdLowLimV, kBefore);
+    set(&console::CalibrationTab::EdHighLimV, kBefore);
+    press(w().Kal.ButAcount);
     EXPECT_EQ(messages(), row.messages);
-    EXPECT_EQ(focus(), row.focus ? static_cast<QWidget*>(w().*row.focus) : w().ButAcount);
-    EXPECT_EQ(text(&TForm1::EdLowLimV), row.lowV);
-    EXPECT_EQ(text(&TForm1::EdHighLimV), row.highV);
+    EXPECT_EQ(focus(), row.focus ? static_cast<QWidget*>(w().Kal.*row.focus) : w().Kal.ButAcount);
+    EXPECT_EQ(text(&console::CalibrationTab::EdLowLimV), row.lowV);
+    EXPECT_EQ(text(&console::CalibrationTab::EdHighLimV), row.highV);
     EXPECT_EQ(w().PageControl1->currentWidget(), w().TabSheet2);
 }
 
@@ -170,21 +172,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ConversionRow{"Defaults", "4.01", "7", "0.171", "-0.010", "0", "14", {}, nullptr, "0.414", "-0.434"},
         ConversionRow{"NothingMeasured", "4.01", "7", "", "", "0", "14", {console::kEqualMeasuredValuesText},
-                      &TForm1::EdMeasLowVal, kBefore, kBefore},
+                      &console::CalibrationTab::EdMeasLowVal, kBefore, kBefore},
         ConversionRow{"EqualLimits", "4.01", "7", "0.171", "-0.010", "5", "5", {console::kEqualLimitsText},
-                      &TForm1::EdLowLim, kBefore, kBefore},
+                      &console::CalibrationTab::EdLowLim, kBefore, kBefore},
         ConversionRow{"EqualPoints", "7", "7", "0.171", "-0.010", "0", "14", {console::kEqualCalibrationPointsText},
-                      &TForm1::EdCalLow, kBefore, kBefore},
+                      &console::CalibrationTab::EdCalLow, kBefore, kBefore},
         ConversionRow{"PointsSevenAndEight", "7", "8", "0.171", "-0.010", "0", "14",
-                      {console::kCalibrationSpanTooSmallText}, &TForm1::EdCalLow, kBefore, kBefore},
+                      {console::kCalibrationSpanTooSmallText}, &console::CalibrationTab::EdCalLow, kBefore, kBefore},
         ConversionRow{"PointsATenthApart", "4", "5.4", "0.14", "0", "0", "14", {}, nullptr, "0.540", "-0.860"},
         ConversionRow{"Overflow", "4.01", "7", "1E4000", "-1E4000", "0", "14", {console::kConversionFailedText},
                       nullptr, kBefore, kBefore},
         // A refused text keeps its value (0 at start), and the conversion goes on with it.
-        ConversionRow{"AbcAsAPoint", "abc", "7", "0.171", "-0.010", "0", "14", {kBad}, &TForm1::EdCalLow, "0.171",
+        ConversionRow{"AbcAsAPoint", "abc", "7", "0.171", "-0.010", "0", "14", {kBad}, &console::CalibrationTab::EdCalLow, "0.171",
                       "-0.191"},
         // Each refusal once, although the second moves the focus out of the first field.
-        ConversionRow{"TwoRefused", "abc", "7", "0.171", "x", "0", "14", {kBad, kBad}, &TForm1::EdMeasHighVal,
+        ConversionRow{"TwoRefused", "abc", "7", "0.171", "x", "0", "14", {kBad, kBad}, &console::CalibrationTab::EdMeasHighVal,
                       "0.171", "-0.171"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -212,36 +214,36 @@ class CalibrationWrite : public Calibration, public ::testing::WithParamInterfac
 
 TEST_P(CalibrationWrite, ChecksThenRangeForTheWrite) {
     const WriteRow& row = GetParam();
-    set(&TForm1::Pocatek, "0.100");
-    set(&TForm1::Konec, "0.900");
-    set(&TForm1::EdLowLimV, row.lowV);
-    set(&TForm1::EdHighLimV, row.highV);
-    const QString labelBefore = w().Label4->text();
-    press(w().Button1);
-    EXPECT_EQ(text(&TForm1::Pocatek), row.start);
-    EXPECT_EQ(text(&TForm1::Konec), row.end);
+    set(w().Konf.Pocatek, "0.100");
+    set(w().Konf.Konec, "0.900");
+    set(&console::CalibrationTab::EdLowLimV, row.lowV);
+    set(&console::CalibrationTab::EdHighLimV, row.highV);
+    const QString labelBefore = w().Konf.Label4->text();
+    press(w().Kal.Button1);
+    EXPECT_EQ(text(w().Konf.Pocatek), row.start);
+    EXPECT_EQ(text(w().Konf.Konec), row.end);
     if (!row.reachesWrite) {
         EXPECT_EQ(messages(), row.messages);
-        EXPECT_EQ(focus(), row.focus ? static_cast<QWidget*>(w().*row.focus) : w().Button1);
+        EXPECT_EQ(focus(), row.focus ? static_cast<QWidget*>(w().Kal.*row.focus) : w().Kal.Button1);
         EXPECT_EQ(w().PageControl1->currentWidget(), w().TabSheet2);
-        EXPECT_EQ(w().Linearizace->currentText(), QString());
+        EXPECT_EQ(w().Konf.Linearizace->currentText(), QString());
         return;
     }
     EXPECT_EQ(Before(messages(), row.messages.size()), row.messages);
     EXPECT_EQ(w().PageControl1->currentWidget(), w().TabSheet1);
-    EXPECT_EQ(w().Linearizace->currentText(), QStringLiteral("nelinearizováno"));
-    EXPECT_EQ(w().Linearizace->currentIndex(), w().Linearizace->findText(QStringLiteral("nelinearizováno")));
+    EXPECT_EQ(w().Konf.Linearizace->currentText(), QStringLiteral("nelinearizováno"));
+    EXPECT_EQ(w().Konf.Linearizace->currentIndex(), w().Konf.Linearizace->findText(QStringLiteral("nelinearizováno")));
     // The choice's change handler would have renamed the range's heading.
-    EXPECT_EQ(w().Label4->text(), labelBefore);
+    EXPECT_EQ(w().Konf.Label4->text(), labelBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, CalibrationWrite,
     ::testing::Values(
         WriteRow{"FallingRange", "0.414", "-0.434", {}, nullptr, true, "0.414", "-0.434"},
-        WriteRow{"LowMissing", "", "", {console::kLowVoltLimitMissingText}, &TForm1::EdLowLimV, false, "0.100",
+        WriteRow{"LowMissing", "", "", {console::kLowVoltLimitMissingText}, &console::CalibrationTab::EdLowLimV, false, "0.100",
                  "0.900"},
-        WriteRow{"HighMissing", "0.414", "", {console::kHighVoltLimitMissingText}, &TForm1::EdHighLimV, false,
+        WriteRow{"HighMissing", "0.414", "", {console::kHighVoltLimitMissingText}, &console::CalibrationTab::EdHighLimV, false,
                  "0.100", "0.900"},
         WriteRow{"Equal", "0.414", "0.414", {console::kEqualLimitsText}, nullptr, false, "0.100", "0.900"},
         WriteRow{"TooNarrow", "0.40", "0.35", {console::kVoltSpanTooSmallText}, nullptr, false, "0.100", "0.900"},
@@ -249,33 +251,33 @@ INSTANTIATE_TEST_SUITE_P(
         WriteRow{"ExactlyATenthOfAVolt", "0.40", "0.30", {}, nullptr, true, "0.400", "0.300"},
         WriteRow{"BeyondSingle", "1E39", "0", {console::kConversionFailedText}, nullptr, false, "0.100", "0.900"},
         // Both refused: their values are still 0, and 0 … 0 is no range.
-        WriteRow{"BothRefused", "abc", "x", {kBad, kBad, console::kEqualLimitsText}, &TForm1::EdHighLimV, false,
+        WriteRow{"BothRefused", "abc", "x", {kBad, kBad, console::kEqualLimitsText}, &console::CalibrationTab::EdHighLimV, false,
                  "0.100", "0.900"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The operator's earlier 0.414 stays in force when the field's text is then
 // refused, on leaving the field and again in the write.
 TEST_F(Calibration, RefusedTextOverAnEarlierValue) {
-    typeAndLeave(w().EdLowLimV, QStringLiteral("0.414"));
+    typeAndLeave(w().Kal.EdLowLimV, QStringLiteral("0.414"));
     EXPECT_EQ(messages(), Messages{});
-    typeAndLeave(w().EdLowLimV, QStringLiteral("abc"));
+    typeAndLeave(w().Kal.EdLowLimV, QStringLiteral("abc"));
     EXPECT_EQ(messages(), Messages{kBad});
-    EXPECT_EQ(focus(), w().EdLowLimV);
-    set(&TForm1::EdHighLimV, "-0.434");
+    EXPECT_EQ(focus(), w().Kal.EdLowLimV);
+    set(&console::CalibrationTab::EdHighLimV, "-0.434");
     app.dialogs.clear();
     // Once as the click leaves the field, once as the write parses it.
-    press(w().Button1);
+    press(w().Kal.Button1);
     EXPECT_EQ(Before(messages(), 2), (Messages{kBad, kBad}));
-    EXPECT_EQ(text(&TForm1::Pocatek), QStringLiteral("0.414"));
-    EXPECT_EQ(text(&TForm1::Konec), QStringLiteral("-0.434"));
-    EXPECT_EQ(text(&TForm1::EdLowLimV), QStringLiteral("abc"));
+    EXPECT_EQ(text(w().Konf.Pocatek), QStringLiteral("0.414"));
+    EXPECT_EQ(text(w().Konf.Konec), QStringLiteral("-0.434"));
+    EXPECT_EQ(text(&console::CalibrationTab::EdLowLimV), QStringLiteral("abc"));
 }
 
 // An emptied field leaves its value as it was.
 TEST_F(Calibration, EmptyTextKeepsTheValue) {
-    typeAndLeave(w().EdCalLow, QStringLiteral("4"));
+    typeAndLeave(w().Kal.EdCalLow, QStringLiteral("4"));
     EXPECT_EQ(w().Calibration.CalLow, 4.0L);
-    typeAndLeave(w().EdCalLow, QString());
+    typeAndLeave(w().Kal.EdCalLow, QString());
     EXPECT_EQ(w().Calibration.CalLow, 4.0L);
     EXPECT_EQ(messages(), Messages{});
 }
@@ -285,20 +287,20 @@ TEST_F(Calibration, EmptyTextKeepsTheValue) {
 // come with "." again.
 TEST_F(Calibration, CommaLocale) {
     platform::SetDecimalSeparator(',');
-    set(&TForm1::EdMeasLowVal, "0.171");
-    set(&TForm1::EdMeasHighVal, "-0.010");
-    press(w().ButAcount);
+    set(&console::CalibrationTab::EdMeasLowVal, "0.171");
+    set(&console::CalibrationTab::EdMeasHighVal, "-0.010");
+    press(w().Kal.ButAcount);
     EXPECT_EQ(messages(), Messages{});
-    EXPECT_EQ(text(&TForm1::EdCalLow), QStringLiteral("4,01"));
-    EXPECT_EQ(text(&TForm1::EdMeasLowVal), QStringLiteral("0,171"));
-    EXPECT_EQ(text(&TForm1::EdMeasHighVal), QStringLiteral("-0,010"));
+    EXPECT_EQ(text(&console::CalibrationTab::EdCalLow), QStringLiteral("4,01"));
+    EXPECT_EQ(text(&console::CalibrationTab::EdMeasLowVal), QStringLiteral("0,171"));
+    EXPECT_EQ(text(&console::CalibrationTab::EdMeasHighVal), QStringLiteral("-0,010"));
     EXPECT_EQ(w().Calibration.MeasLow, platform::StrToFloat("0.171", '.'));
     EXPECT_EQ(w().Calibration.MeasHigh, platform::StrToFloat("-0.01", '.'));
-    EXPECT_EQ(text(&TForm1::EdLowLimV), QStringLiteral("0.414"));
-    EXPECT_EQ(text(&TForm1::EdHighLimV), QStringLiteral("-0.434"));
+    EXPECT_EQ(text(&console::CalibrationTab::EdLowLimV), QStringLiteral("0.414"));
+    EXPECT_EQ(text(&console::CalibrationTab::EdHighLimV), QStringLiteral("-0.434"));
 
-    press(w().Button1);
-    EXPECT_EQ(text(&TForm1::EdLowLimV), QStringLiteral("0,414"));
+    press(w().Kal.Button1);
+    EXPECT_EQ(text(&console::CalibrationTab::EdLowLimV), QStringLiteral("0,414"));
     EXPECT_EQ(w().Calibration.LimLowV, platform::StrToFloat("0.414", '.'));
     EXPECT_EQ(w().Calibration.LimHighV, platform::StrToFloat("-0.434", '.'));
     EXPECT_EQ(w().PageControl1->currentWidget(), w().TabSheet1);

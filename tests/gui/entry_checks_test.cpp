@@ -88,16 +88,16 @@ protected:
     }
     // Keys typed into the linearization choice, which decides at each key.
     void typeChoice(const QString& keys, bool replaceAll = true) {
-        ASSERT_TRUE(ClickInto(w().Linearizace));
-        if (replaceAll) w().Linearizace->lineEdit()->selectAll();
-        else w().Linearizace->lineEdit()->end(false);
-        for (const QChar c : keys) key(w().Linearizace, Qt::Key_unknown, QString(c));
+        ASSERT_TRUE(ClickInto(w().Konf.Linearizace));
+        if (replaceAll) w().Konf.Linearizace->lineEdit()->selectAll();
+        else w().Konf.Linearizace->lineEdit()->end(false);
+        for (const QChar c : keys) key(w().Konf.Linearizace, Qt::Key_unknown, QString(c));
         ProcessEvents();
     }
     void deleteChoice() {
-        ASSERT_TRUE(ClickInto(w().Linearizace));
-        w().Linearizace->lineEdit()->selectAll();
-        key(w().Linearizace, Qt::Key_Backspace);
+        ASSERT_TRUE(ClickInto(w().Konf.Linearizace));
+        w().Konf.Linearizace->lineEdit()->selectAll();
+        key(w().Konf.Linearizace, Qt::Key_Backspace);
         ProcessEvents();
     }
     static void key(QWidget* target, int code, const QString& text = {}) {
@@ -148,9 +148,9 @@ std::string SeparatorName(const ::testing::TestParamInfo<char>& info) {
 // --- Range start and end ---
 
 TEST_P(EntryChecks, RangeFieldsOnLeaving) {
-    using Field = QLineEdit* console::TForm1::*;
-    const Field start = &console::TForm1::Pocatek;
-    const Field end = &console::TForm1::Konec;
+    using Field = QLineEdit* console::ConfigurationTab::*;
+    const Field start = &console::ConfigurationTab::Pocatek;
+    const Field end = &console::ConfigurationTab::Konec;
     struct Row {
         const char* name;
         Field field;
@@ -185,14 +185,14 @@ TEST_P(EntryChecks, RangeFieldsOnLeaving) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         console::TForm1& f = w();
-        QLineEdit* field = f.*row.field;
-        QLineEdit* other = row.field == start ? f.Konec : f.Pocatek;
-        QWidget* next = row.field == start ? static_cast<QWidget*>(f.Konec) : f.Tlumeni;
+        QLineEdit* field = f.Konf.*row.field;
+        QLineEdit* other = row.field == start ? f.Konf.Konec : f.Konf.Pocatek;
+        QWidget* next = row.field == start ? static_cast<QWidget*>(f.Konf.Konec) : f.Konf.Tlumeni;
         // Out of both fields before their texts are set: an empty field's
         // exit checks nothing.
         field->clear();
         other->clear();
-        ASSERT_TRUE(ClickInto(f.Precist));
+        ASSERT_TRUE(ClickInto(f.Konf.Precist));
         other->setText(local(row.other));
         f.Config.RangeStart = row.startBefore;
         f.Config.RangeEnd = row.endBefore;
@@ -213,17 +213,17 @@ TEST_P(EntryChecks, RangeFieldsOnLeaving) {
 // Leaving the field runs its check every time, edited or not; the next exit
 // from the field the focus was put back into runs it again.
 TEST_P(EntryChecks, LeavingUneditedChecksAgain) {
-    typeAndLeave(w().Pocatek, QStringLiteral("-0.6"));
-    ASSERT_EQ(focus(), w().Pocatek);
+    typeAndLeave(w().Konf.Pocatek, QStringLiteral("-0.6"));
+    ASSERT_EQ(focus(), w().Konf.Pocatek);
     PressTab();
-    ASSERT_EQ(focus(), w().Pocatek);
-    EXPECT_FALSE(ClickInto(w().Tlumeni)) << "a click into another field leaves it too";
+    ASSERT_EQ(focus(), w().Konf.Pocatek);
+    EXPECT_FALSE(ClickInto(w().Konf.Tlumeni)) << "a click into another field leaves it too";
     EXPECT_EQ(messages().size(), 3u);
-    EXPECT_EQ(focus(), w().Pocatek);
+    EXPECT_EQ(focus(), w().Konf.Pocatek);
 
-    typeAndLeave(w().Pocatek, QStringLiteral("0.2"));
+    typeAndLeave(w().Konf.Pocatek, QStringLiteral("0.2"));
     EXPECT_EQ(messages().size(), 3u);
-    EXPECT_EQ(focus(), w().Konec);
+    EXPECT_EQ(focus(), w().Konf.Konec);
 }
 
 // Choosing another tab leaves the field too. Its check runs once, after the
@@ -242,7 +242,7 @@ TEST_P(EntryChecks, LeavingByChoosingAnotherTab) {
     };
     const auto ctrlTab = [this] {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
-        QApplication::sendEvent(w().Pocatek, &press);
+        QApplication::sendEvent(w().Konf.Pocatek, &press);
     };
     struct Row {
         const char* name;
@@ -259,8 +259,8 @@ TEST_P(EntryChecks, LeavingByChoosingAnotherTab) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         w().PageControl1->setCurrentIndex(0);
-        ASSERT_TRUE(ClickInto(w().Pocatek));
-        w().Pocatek->setText(local(row.typed));
+        ASSERT_TRUE(ClickInto(w().Konf.Pocatek));
+        w().Konf.Pocatek->setText(local(row.typed));
         app.dialogs.clear();
 
         row.chooseTab();
@@ -271,7 +271,7 @@ TEST_P(EntryChecks, LeavingByChoosingAnotherTab) {
         EXPECT_EQ(w().PageControl1->currentIndex(), refused ? 0 : 1);
         ASSERT_NE(focus(), nullptr);
         EXPECT_TRUE(focus()->isVisible()) << "the focus is in a field the operator can see";
-        EXPECT_EQ(focus() == w().Pocatek, refused);
+        EXPECT_EQ(focus() == w().Konf.Pocatek, refused);
     }
 }
 
@@ -279,15 +279,15 @@ TEST_P(EntryChecks, LeavingByChoosingAnotherTab) {
 // the program falls back to "." and the fields go on working.
 TEST_P(EntryChecks, ThirdSeparatorFallsBackToDot) {
     platform::SetDecimalSeparator(';');
-    typeAndLeave(w().Pocatek, QStringLiteral("0,25"));
-    EXPECT_EQ(w().Pocatek->text(), "0.25");
+    typeAndLeave(w().Konf.Pocatek, QStringLiteral("0,25"));
+    EXPECT_EQ(w().Konf.Pocatek->text(), "0.25");
     EXPECT_EQ(w().Config.RangeStart, 0.25L);
     EXPECT_EQ(w().Entry.DotDecimalLocale, 1);
-    typeAndLeave(w().Tlumeni, QStringLiteral("2;5"));
+    typeAndLeave(w().Konf.Tlumeni, QStringLiteral("2;5"));
     EXPECT_EQ(messages(), (Messages{"špatně zadaná časová konstanta tlumení",
                                     "Povolená mez pro konstantu tlumení je 0.1 až 100 s"}))
         << "the old separator is no separator any more";
-    typeAndLeave(w().Tlumeni, QStringLiteral("2,5"));
+    typeAndLeave(w().Konf.Tlumeni, QStringLiteral("2,5"));
     EXPECT_EQ(w().Config.DampingTime, 2.5L);
     EXPECT_EQ(platform::DecimalSeparator(), '.');
 }
@@ -317,17 +317,17 @@ TEST_P(EntryChecks, LinearizationChoiceDecidedByTheFirstKey) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        w().Label4->setText(QString::fromUtf8(start));
-        w().Linearizace->setEditText(QString::fromUtf8(row.before));
+        w().Konf.Label4->setText(QString::fromUtf8(start));
+        w().Konf.Linearizace->setEditText(QString::fromUtf8(row.before));
         app.dialogs.clear();
         if (*row.keys) typeChoice(QString::fromUtf8(row.keys), row.replaceAll);
         else deleteChoice();
-        EXPECT_EQ(w().Linearizace->currentText(), QString::fromUtf8(row.text));
-        EXPECT_EQ(w().Label4->text(), QString::fromUtf8(row.label4));
+        EXPECT_EQ(w().Konf.Linearizace->currentText(), QString::fromUtf8(row.text));
+        EXPECT_EQ(w().Konf.Label4->text(), QString::fromUtf8(row.label4));
         EXPECT_EQ(messages(), row.messages);
-        EXPECT_EQ(w().Linearizace->count(), 2) << "the list stays";
+        EXPECT_EQ(w().Konf.Linearizace->count(), 2) << "the list stays";
         EXPECT_EQ(w().Entry.LinearizationFileChosen, 0);
-        EXPECT_EQ(w().Label8->text(), "V");
+        EXPECT_EQ(w().Konf.Label8->text(), "V");
     }
 }
 
@@ -343,20 +343,20 @@ TEST_P(EntryChecks, CancelledFileChoiceEmptiesTheComboBox) {
     EXPECT_EQ(chosen.options.initialFolder, w().OpenDialog1.initialFolder);
     EXPECT_FALSE(chosen.options.initialFolder.empty());
 
-    EXPECT_EQ(w().Linearizace->currentText(), "");
-    EXPECT_EQ(w().Linearizace->count(), 0);
-    EXPECT_EQ(w().Label4->text(), QStringLiteral("Měřicí rozsah po linearizaci"));
-    EXPECT_EQ(w().Label8->text(), "");
-    EXPECT_EQ(w().Label9->text(), "");
+    EXPECT_EQ(w().Konf.Linearizace->currentText(), "");
+    EXPECT_EQ(w().Konf.Linearizace->count(), 0);
+    EXPECT_EQ(w().Konf.Label4->text(), QStringLiteral("Měřicí rozsah po linearizaci"));
+    EXPECT_EQ(w().Konf.Label8->text(), "");
+    EXPECT_EQ(w().Konf.Label9->text(), "");
     EXPECT_EQ(w().Entry.LinearizationFileChosen, 1);
     EXPECT_EQ(w().OpenDialog1.fileName, "");
     EXPECT_TRUE(messages().empty());
     EXPECT_FALSE(app.form4().isVisible());
 
     typeChoice(QStringLiteral("n"));
-    EXPECT_EQ(w().Linearizace->currentText(), QStringLiteral("nelinearizováno"));
-    EXPECT_EQ(w().Label4->text(), QStringLiteral("Měřicí rozsah výstupu"));
-    EXPECT_EQ(w().Linearizace->count(), 0) << "the list stays empty for the rest of the run";
+    EXPECT_EQ(w().Konf.Linearizace->currentText(), QStringLiteral("nelinearizováno"));
+    EXPECT_EQ(w().Konf.Label4->text(), QStringLiteral("Měřicí rozsah výstupu"));
+    EXPECT_EQ(w().Konf.Linearizace->count(), 0) << "the list stays empty for the rest of the run";
     EXPECT_TRUE(messages().empty());
 }
 
@@ -366,8 +366,8 @@ TEST_P(EntryChecks, CancelledFileChoiceEmptiesTheComboBox) {
 TEST_P(EntryChecks, FallingPointFileInterval) {
     const std::string path = pointFile("falling.txt", "0.1 14\n0.2 7\n0.3 0\n");
     chooseFromFile(path);
-    EXPECT_EQ(w().Linearizace->currentText(), QStringLiteral("ze souboru"));
-    EXPECT_EQ(w().Linearizace->count(), 2);
+    EXPECT_EQ(w().Konf.Linearizace->currentText(), QStringLiteral("ze souboru"));
+    EXPECT_EQ(w().Konf.Linearizace->count(), 2);
     EXPECT_EQ(w().workArea().PointCount, 3);
     EXPECT_EQ(w().workArea().FileOk, 1);
     EXPECT_EQ(w().OpenDialog1.fileName, path) << "the main window's dialog keeps the name";
@@ -376,7 +376,7 @@ TEST_P(EntryChecks, FallingPointFileInterval) {
     confirmPoints();
     ASSERT_TRUE(messages().empty());
     // Leaving the choice is no new choice: the file dialog is not offered again.
-    ASSERT_TRUE(ClickInto(w().Linearizace));
+    ASSERT_TRUE(ClickInto(w().Konf.Linearizace));
     PressTab();
     EXPECT_EQ(std::count_if(app.dialogs.events().begin(), app.dialogs.events().end(),
                             [](const auto& e) { return e.kind == Kind::OpenFile; }),
@@ -385,23 +385,23 @@ TEST_P(EntryChecks, FallingPointFileInterval) {
     const std::string lowOut = "Dolní hodnota rozsahu musí být v intervalu 14.000 až 0.000";
     const std::string highOut = "Horní hodnota rozsahu musí být v intervalu 14.000 až 0.000";
     struct Step {
-        QLineEdit* console::TForm1::*field;
+        QLineEdit* console::ConfigurationTab::*field;
         const char* typed;
         Messages messages;
     };
     const std::vector<Step> steps{
-        {&console::TForm1::Pocatek, "15", {lowOut}},
-        {&console::TForm1::Pocatek, "-0.001", {lowOut}},
-        {&console::TForm1::Pocatek, "0", {}},
-        {&console::TForm1::Konec, "14", {}},
-        {&console::TForm1::Konec, "14.5", {highOut}},
-        {&console::TForm1::Konec, "0.002", {"Povolené minimální rozpětí je 0.003"}},
-        {&console::TForm1::Konec, "7", {}},
+        {&console::ConfigurationTab::Pocatek, "15", {lowOut}},
+        {&console::ConfigurationTab::Pocatek, "-0.001", {lowOut}},
+        {&console::ConfigurationTab::Pocatek, "0", {}},
+        {&console::ConfigurationTab::Konec, "14", {}},
+        {&console::ConfigurationTab::Konec, "14.5", {highOut}},
+        {&console::ConfigurationTab::Konec, "0.002", {"Povolené minimální rozpětí je 0.003"}},
+        {&console::ConfigurationTab::Konec, "7", {}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.typed);
         app.dialogs.clear();
-        typeAndLeave(w().*step.field, QString::fromLatin1(step.typed));
+        typeAndLeave(w().Konf.*step.field, QString::fromLatin1(step.typed));
         EXPECT_EQ(messages(), step.messages);
         EXPECT_EQ(w().Entry.AllowedReversed, 1);
         EXPECT_EQ(w().Entry.RangeUnitText, "");
@@ -424,7 +424,7 @@ TEST_P(EntryChecks, FallingPointFileInterval) {
          }) {
         SCOPED_TRACE(v.typed);
         app.dialogs.clear();
-        typeAndLeave(w().Pocatek, QString::fromLatin1(v.typed));
+        typeAndLeave(w().Konf.Pocatek, QString::fromLatin1(v.typed));
         EXPECT_EQ(messages(), v.messages);
         EXPECT_EQ(w().Entry.AllowedReversed, 0);
         EXPECT_EQ(w().Entry.RangeUnitText, "V");
@@ -437,24 +437,24 @@ TEST_P(EntryChecks, FromFileWithNoPointLoaded) {
     chooseFromFile(pointFile("empty.txt", ""));
     EXPECT_EQ(w().workArea().PointCount, 0);
     EXPECT_EQ(w().workArea().FileOk, 0);
-    EXPECT_EQ(w().Linearizace->currentText(), "") << "a file without points is no choice";
+    EXPECT_EQ(w().Konf.Linearizace->currentText(), "") << "a file without points is no choice";
     EXPECT_FALSE(app.form4().isVisible());
     if (QApplication::activeWindow() != &w()) {
         ASSERT_TRUE(app.showMainWindow());
     }
 
-    w().Linearizace->setEditText(QStringLiteral("ze souboru"));
+    w().Konf.Linearizace->setEditText(QStringLiteral("ze souboru"));
     app.dialogs.clear();
-    typeAndLeave(w().Pocatek, QStringLiteral("1000"));
+    typeAndLeave(w().Konf.Pocatek, QStringLiteral("1000"));
     EXPECT_TRUE(messages().empty());
     EXPECT_EQ(w().Entry.StartOutOfRange, 0);
     EXPECT_EQ(w().Config.RangeStart, 1000);
     EXPECT_EQ(w().Entry.AllowedLow, -0.5L) << "the interval stays as it was";
     EXPECT_EQ(w().Entry.AllowedHigh, 1.0L);
 
-    typeAndLeave(w().Konec, QStringLiteral("1000.001"));
+    typeAndLeave(w().Konf.Konec, QStringLiteral("1000.001"));
     EXPECT_EQ(messages(), Messages{"Povolené minimální rozpětí je 0.003"});
-    EXPECT_EQ(focus(), w().Konec);
+    EXPECT_EQ(focus(), w().Konf.Konec);
 }
 
 // --- Fault current ---
@@ -471,17 +471,17 @@ TEST_P(EntryChecks, FaultCurrentChoice) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.typed);
         app.dialogs.clear();
-        typeAndLeave(w().ChybProud, QString::fromUtf8(row.typed));
+        typeAndLeave(w().Konf.ChybProud, QString::fromUtf8(row.typed));
         EXPECT_EQ(messages(), row.refused ? Messages{"Špatně zadaná volba chybového proudu"} : Messages{});
-        EXPECT_EQ(w().ChybProud->currentText(), row.refused ? QString() : QString::fromUtf8(row.typed));
-        if (row.refused) EXPECT_EQ(focus(), w().ChybProud);
-        else EXPECT_NE(focus(), w().ChybProud);
-        EXPECT_EQ(w().ChybProud->count(), 3);
+        EXPECT_EQ(w().Konf.ChybProud->currentText(), row.refused ? QString() : QString::fromUtf8(row.typed));
+        if (row.refused) EXPECT_EQ(focus(), w().Konf.ChybProud);
+        else EXPECT_NE(focus(), w().Konf.ChybProud);
+        EXPECT_EQ(w().Konf.ChybProud->count(), 3);
     }
     w().Entry.EntryIncomplete = 0;
-    w().Linearizace->setEditText(QStringLiteral("nelinearizováno"));
-    w().Pocatek->setText(QStringLiteral("0"));
-    w().Konec->setText(QStringLiteral("1"));
+    w().Konf.Linearizace->setEditText(QStringLiteral("nelinearizováno"));
+    w().Konf.Pocatek->setText(QStringLiteral("0"));
+    w().Konf.Konec->setText(QStringLiteral("1"));
     app.dialogs.clear();
     w().Testvyplneni();
     EXPECT_EQ(messages(), Messages{"Není zadána volba chybového proudu"});
@@ -519,16 +519,16 @@ TEST_P(EntryChecks, DampingTimeAndFilterCoefficient) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.typed);
         app.dialogs.clear();
-        typeAndLeave(w().Tlumeni, QString::fromLatin1(row.typed));
+        typeAndLeave(w().Konf.Tlumeni, QString::fromLatin1(row.typed));
         EXPECT_EQ(messages(), row.messages);
         EXPECT_EQ(w().Config.DampingTime, row.T);
         EXPECT_EQ(w().Config.DampingTimeSingle, static_cast<float>(row.T));
         EXPECT_NEAR(w().Config.FilterCoefficient, row.k, row.k * 1e-6f);
-        EXPECT_EQ(focus(), row.messages.empty() ? static_cast<QWidget*>(w().ChybProud) : w().Tlumeni);
+        EXPECT_EQ(focus(), row.messages.empty() ? static_cast<QWidget*>(w().Konf.ChybProud) : w().Konf.Tlumeni);
     }
-    EXPECT_EQ(w().Tlumeni->text(), "1200");
-    typeAndLeave(w().Tlumeni, QStringLiteral("0.25"));
-    EXPECT_EQ(w().Tlumeni->text(), local("0~25")) << "the text is shown with the locale's separator";
+    EXPECT_EQ(w().Konf.Tlumeni->text(), "1200");
+    typeAndLeave(w().Konf.Tlumeni, QStringLiteral("0.25"));
+    EXPECT_EQ(w().Konf.Tlumeni->text(), local("0~25")) << "the text is shown with the locale's separator";
 }
 
 // --- Completeness ---
@@ -547,14 +547,14 @@ TEST_P(EntryChecks, CompletenessReportsTheFirstMissingEntryOnly) {
     const std::vector<Row> rows{
         {"complete", {}, "nelinearizováno", true, {}, nullptr},
         {"everything missing", {Choice, Start, End, Damping, FaultCurrent, FileName}, "", true,
-         {"Není zadán způsob linearizace"}, f.Linearizace},
+         {"Není zadán způsob linearizace"}, f.Konf.Linearizace},
         {"choice, disabled", {Choice}, "", false, {"Není zadán způsob linearizace"}, nullptr},
-        {"start and end", {Start, End}, "nelinearizováno", true, {"Není zadána dolní mez rozsahu"}, f.Pocatek},
-        {"end", {End, Damping}, "linearizováno", true, {"Není zadána horní mez rozsahu"}, f.Konec},
+        {"start and end", {Start, End}, "nelinearizováno", true, {"Není zadána dolní mez rozsahu"}, f.Konf.Pocatek},
+        {"end", {End, Damping}, "linearizováno", true, {"Není zadána horní mez rozsahu"}, f.Konf.Konec},
         {"damping", {Damping, FaultCurrent}, "nelinearizováno", true, {"Není zadána časová konstanta tlumení"},
-         f.Tlumeni},
+         f.Konf.Tlumeni},
         {"fault current", {FaultCurrent, FileName}, "ze souboru", true, {"Není zadána volba chybového proudu"},
-         f.ChybProud},
+         f.Konf.ChybProud},
         {"no point file ever chosen", {FileName}, "ze souboru", true, {"Není vybrán soubor pro linearizaci."},
          nullptr},
         {"no file name needed without a file", {FileName}, "nelinearizováno", true, {}, nullptr},
@@ -562,16 +562,16 @@ TEST_P(EntryChecks, CompletenessReportsTheFirstMissingEntryOnly) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ASSERT_TRUE(ClickInto(f.Precist));  // the operator's click that starts the write
+        ASSERT_TRUE(ClickInto(f.Konf.Precist));  // the operator's click that starts the write
         const auto missing = [&row](Missing m) {
             return std::find(row.missing.begin(), row.missing.end(), m) != row.missing.end();
         };
-        f.Linearizace->setEnabled(row.choiceEnabled);
-        f.Linearizace->setEditText(QString::fromUtf8(row.choice));
-        f.Pocatek->setText(missing(Start) ? QString() : QStringLiteral("0"));
-        f.Konec->setText(missing(End) ? QString() : QStringLiteral("1"));
-        f.Tlumeni->setText(missing(Damping) ? QString() : QStringLiteral("1"));
-        f.ChybProud->setEditText(missing(FaultCurrent) ? QString() : QStringLiteral("nadproud"));
+        f.Konf.Linearizace->setEnabled(row.choiceEnabled);
+        f.Konf.Linearizace->setEditText(QString::fromUtf8(row.choice));
+        f.Konf.Pocatek->setText(missing(Start) ? QString() : QStringLiteral("0"));
+        f.Konf.Konec->setText(missing(End) ? QString() : QStringLiteral("1"));
+        f.Konf.Tlumeni->setText(missing(Damping) ? QString() : QStringLiteral("1"));
+        f.Konf.ChybProud->setEditText(missing(FaultCurrent) ? QString() : QStringLiteral("nadproud"));
         f.OpenDialog1.fileName = missing(FileName) ? std::string() : dir.filePath("points.txt").toStdString();
         app.dialogs.clear();
         f.Entry.EntryIncomplete = 0;
@@ -580,9 +580,9 @@ TEST_P(EntryChecks, CompletenessReportsTheFirstMissingEntryOnly) {
 
         EXPECT_EQ(messages(), row.messages);
         EXPECT_EQ(f.Entry.EntryIncomplete, row.messages.empty() ? 0 : 1);
-        EXPECT_EQ(focus(), row.focus ? row.focus : f.Precist);
+        EXPECT_EQ(focus(), row.focus ? row.focus : f.Konf.Precist);
     }
-    f.Linearizace->setEnabled(true);
+    f.Konf.Linearizace->setEnabled(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, EntryChecks, ::testing::Values('.', ','), SeparatorName);

@@ -28,8 +28,8 @@ protected:
     void SetUp() override {
         app.start(port);
         ASSERT_TRUE(app.showMainWindow());
-        count(w().Pocatek, pocatekRuns);
-        count(w().Konec, konecRuns);
+        count(w().Konf.Pocatek, pocatekRuns);
+        count(w().Konf.Konec, konecRuns);
     }
 
     console::TForm1& w() { return app.form1(); }
@@ -49,11 +49,11 @@ protected:
 TEST_F(ExitHandlers, EveryExitFieldIsWired) {
     console::TForm1& f = w();
     for (QWidget* field : std::vector<QWidget*>{
-             f.Pocatek, f.Konec, f.Tlumeni, f.ChybProud, f.EdCalLow, f.EdCalHigh, f.EdMeasLowVal,
-             f.EdMeasHighVal, f.EdLowLim, f.EdHighLim, f.EdLowLimV, f.EdHighLimV, f.EMezsep1, f.EMezroz1,
-             f.EZpoSep1, f.EZpoRoz1, f.EMezsep2, f.EMezroz2, f.Ezposep2, f.Ezporoz2})
+             f.Konf.Pocatek, f.Konf.Konec, f.Konf.Tlumeni, f.Konf.ChybProud, f.Kal.EdCalLow, f.Kal.EdCalHigh, f.Kal.EdMeasLowVal,
+             f.Kal.EdMeasHighVal, f.Kal.EdLowLim, f.Kal.EdHighLim, f.Kal.EdLowLimV, f.Kal.EdHighLimV, f.Rele.EMezsep1, f.Rele.EMezroz1,
+             f.Rele.EZpoSep1, f.Rele.EZpoRoz1, f.Rele.EMezsep2, f.Rele.EMezroz2, f.Rele.Ezposep2, f.Rele.Ezporoz2})
         EXPECT_TRUE(f.exitHandlers().watches(field)) << field->objectName().toStdString();
-    for (QWidget* field : std::vector<QWidget*>{f.Linearizace, f.ZoZmHodn, f.EditUzPozn})
+    for (QWidget* field : std::vector<QWidget*>{f.Konf.Linearizace, f.Konf.ZoZmHodn, f.Konf.EditUzPozn})
         EXPECT_FALSE(f.exitHandlers().watches(field)) << field->objectName().toStdString();
 }
 
@@ -66,28 +66,28 @@ TEST_F(ExitHandlers, RunOnEveryExitEditedOrNot) {
     const std::vector<Way> ways{
         {"Tab", [](console::TForm1&) { PressTab(); }},
         {"Shift+Tab", [](console::TForm1&) { PressTab(true); }},
-        {"click into another field", [](console::TForm1& f) { ClickInto(f.Tlumeni); }},
-        {"click on a button", [](console::TForm1& f) { ClickInto(f.Precist); }},
-        {"focus moved by code", [](console::TForm1& f) { f.ChybProud->setFocus(); }},
+        {"click into another field", [](console::TForm1& f) { ClickInto(f.Konf.Tlumeni); }},
+        {"click on a button", [](console::TForm1& f) { ClickInto(f.Konf.Precist); }},
+        {"focus moved by code", [](console::TForm1& f) { f.Konf.ChybProud->setFocus(); }},
     };
     for (const Way& way : ways) {
-        ASSERT_TRUE(ClickInto(w().Pocatek)) << way.name;
+        ASSERT_TRUE(ClickInto(w().Konf.Pocatek)) << way.name;
         pocatekRuns = 0;
         way.leave(w());
         ProcessEvents();
         EXPECT_EQ(pocatekRuns, 1) << way.name;
-        EXPECT_NE(QApplication::focusWidget(), w().Pocatek) << way.name;
+        EXPECT_NE(QApplication::focusWidget(), w().Konf.Pocatek) << way.name;
     }
-    EXPECT_TRUE(w().Pocatek->text().isEmpty()) << "never edited";
+    EXPECT_TRUE(w().Konf.Pocatek->text().isEmpty()) << "never edited";
 }
 
 // Another window taking over, or the list of a combo box opening, is no exit:
 // the field stays the window's current control.
 TEST_F(ExitHandlers, NotRunWhenTheFieldOnlyStepsAside) {
     int chybProudRuns = 0;
-    count(w().ChybProud, chybProudRuns);
+    count(w().Konf.ChybProud, chybProudRuns);
 
-    ASSERT_TRUE(ClickInto(w().Pocatek));
+    ASSERT_TRUE(ClickInto(w().Konf.Pocatek));
     QWidget other;
     other.show();
     QApplication::setActiveWindow(&other);
@@ -96,13 +96,13 @@ TEST_F(ExitHandlers, NotRunWhenTheFieldOnlyStepsAside) {
     QApplication::setActiveWindow(&w());
     ProcessEvents();
     EXPECT_EQ(pocatekRuns, 0);
-    EXPECT_EQ(QApplication::focusWidget(), w().Pocatek);
+    EXPECT_EQ(QApplication::focusWidget(), w().Konf.Pocatek);
 
-    ASSERT_TRUE(ClickInto(w().ChybProud));
+    ASSERT_TRUE(ClickInto(w().Konf.ChybProud));
     pocatekRuns = 0;
-    w().ChybProud->showPopup();
+    w().Konf.ChybProud->showPopup();
     ProcessEvents();
-    w().ChybProud->hidePopup();
+    w().Konf.ChybProud->hidePopup();
     ProcessEvents();
     EXPECT_EQ(chybProudRuns, 0);
     PressTab();
@@ -113,13 +113,13 @@ TEST_F(ExitHandlers, NotRunWhenTheFieldOnlyStepsAside) {
 // field the operator was moving to was never entered, so its handler stays
 // quiet, and the field works normally afterwards.
 TEST_F(ExitHandlers, HandlerPutsTheFocusBack) {
-    count(w().Pocatek, pocatekRuns, [this] { w().Pocatek->setFocus(); });
-    ASSERT_TRUE(ClickInto(w().Pocatek));
+    count(w().Konf.Pocatek, pocatekRuns, [this] { w().Konf.Pocatek->setFocus(); });
+    ASSERT_TRUE(ClickInto(w().Konf.Pocatek));
     PressTab();
     EXPECT_EQ(pocatekRuns, 1);
     EXPECT_EQ(konecRuns, 0);
-    EXPECT_EQ(QApplication::focusWidget(), w().Pocatek);
-    EXPECT_TRUE(w().Pocatek->hasFocus());
+    EXPECT_EQ(QApplication::focusWidget(), w().Konf.Pocatek);
+    EXPECT_TRUE(w().Konf.Pocatek->hasFocus());
 
     PressTab();
     EXPECT_EQ(pocatekRuns, 2) << "the next exit runs the handler again";
@@ -130,12 +130,12 @@ TEST_F(ExitHandlers, HandlerPutsTheFocusBack) {
 // selection) before the handler looks at it.
 TEST_F(ExitHandlers, FieldFinishesItsFocusOutFirst) {
     std::vector<std::string> order;
-    QObject::connect(w().Pocatek, &QLineEdit::editingFinished, [&order] { order.push_back("editingFinished"); });
-    w().exitHandlers().watch(w().Pocatek, [&order] { order.push_back("handler"); });
-    ASSERT_TRUE(ClickInto(w().Pocatek));
+    QObject::connect(w().Konf.Pocatek, &QLineEdit::editingFinished, [&order] { order.push_back("editingFinished"); });
+    w().exitHandlers().watch(w().Konf.Pocatek, [&order] { order.push_back("handler"); });
+    ASSERT_TRUE(ClickInto(w().Konf.Pocatek));
     QKeyEvent key(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
-    QApplication::sendEvent(w().Pocatek, &key);
-    ASSERT_EQ(w().Pocatek->text(), QStringLiteral("5"));
+    QApplication::sendEvent(w().Konf.Pocatek, &key);
+    ASSERT_EQ(w().Konf.Pocatek->text(), QStringLiteral("5"));
     PressTab();
     EXPECT_EQ(order, (std::vector<std::string>{"editingFinished", "handler"}));
 }
@@ -166,17 +166,17 @@ TEST_F(ExitHandlers, MessageShownByTheHandlerDoesNotRecurse) {
             field->setFocus();
         };
     };
-    count(w().Pocatek, pocatekRuns, refuse("Počátek", w().Pocatek, pocatekRuns));
-    count(w().Konec, konecRuns, refuse("Konec", w().Konec, konecRuns));
+    count(w().Konf.Pocatek, pocatekRuns, refuse("Počátek", w().Konf.Pocatek, pocatekRuns));
+    count(w().Konf.Konec, konecRuns, refuse("Konec", w().Konf.Konec, konecRuns));
 
-    ASSERT_TRUE(ClickInto(w().Pocatek));
+    ASSERT_TRUE(ClickInto(w().Konf.Pocatek));
     PressTab();
     ProcessEvents();
     EXPECT_TRUE(boxHadFocus);
     EXPECT_EQ(app.dialogs.messages(), std::vector<std::string>{"Počátek"});
     EXPECT_EQ(pocatekRuns, 1);
     EXPECT_EQ(konecRuns, 0);
-    EXPECT_EQ(QApplication::focusWidget(), w().Pocatek);
+    EXPECT_EQ(QApplication::focusWidget(), w().Konf.Pocatek);
 }
 
 }  // namespace

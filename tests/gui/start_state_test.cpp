@@ -77,18 +77,18 @@ TEST_F(StartState, WindowTabsAndBrand) {
     EXPECT_FALSE(tabs->isTabEnabled(3));
     EXPECT_FALSE(w.TabSheet4->isEnabled());
 
-    EXPECT_TRUE(w.IMAGE1->isVisible());
-    ASSERT_FALSE(w.IMAGE1->pixmap().isNull());
-    EXPECT_EQ(w.IMAGE1->size(), QSize(105, 33));
-    EXPECT_TRUE(w.Label5->isVisible());
-    EXPECT_FALSE(w.Label5->text().isEmpty());
-    EXPECT_TRUE(w.Label23->isVisible());
-    EXPECT_FALSE(w.Firma->isVisible());
-    for (QPushButton* brand : {w.ButtonVL, w.ButtonQK}) {
+    EXPECT_TRUE(w.Konf.IMAGE1->isVisible());
+    ASSERT_FALSE(w.Konf.IMAGE1->pixmap().isNull());
+    EXPECT_EQ(w.Konf.IMAGE1->size(), QSize(105, 33));
+    EXPECT_TRUE(w.Konf.Label5->isVisible());
+    EXPECT_FALSE(w.Konf.Label5->text().isEmpty());
+    EXPECT_TRUE(w.Konf.Label23->isVisible());
+    EXPECT_FALSE(w.Konf.Firma->isVisible());
+    for (QPushButton* brand : {w.Konf.ButtonVL, w.Konf.ButtonQK}) {
         EXPECT_FALSE(brand->isVisible()) << brand->objectName().toStdString();
         EXPECT_FALSE(brand->isEnabled()) << brand->objectName().toStdString();
     }
-    for (QLabel* firmware : {w.Label13, w.Label14}) {
+    for (QLabel* firmware : {w.Konf.Label13, w.Konf.Label14}) {
         EXPECT_FALSE(firmware->isVisible());
         EXPECT_FALSE(firmware->isEnabled());
     }
@@ -186,12 +186,12 @@ TEST_F(StartState, CaptionsAndStartTexts) {
         else ADD_FAILURE() << name << " is no label, edit or button";
         EXPECT_EQ(shown, text) << name;
     }
-    EXPECT_EQ(app.form1().CalPointsGroup->title(), QStringLiteral("Kalibrační body"));
-    EXPECT_EQ(app.form1().CalRangeGroup->title(), QStringLiteral("Měřicí rozsah"));
-    EXPECT_EQ(app.form1().Komparator1->title(), QStringLiteral("Mezní komparátor 1"));
-    EXPECT_EQ(app.form1().Komparator2->title(), QStringLiteral("Mezní komparátor 2"));
-    EXPECT_EQ(app.form1().EditUzPozn->maxLength(), 60);
-    EXPECT_EQ(app.form1().ZoZmHodn->focusPolicy() & Qt::TabFocus, 0);
+    EXPECT_EQ(app.form1().Kal.CalPointsGroup->title(), QStringLiteral("Kalibrační body"));
+    EXPECT_EQ(app.form1().Kal.CalRangeGroup->title(), QStringLiteral("Měřicí rozsah"));
+    EXPECT_EQ(app.form1().Rele.Komparator1->title(), QStringLiteral("Mezní komparátor 1"));
+    EXPECT_EQ(app.form1().Rele.Komparator2->title(), QStringLiteral("Mezní komparátor 2"));
+    EXPECT_EQ(app.form1().Konf.EditUzPozn->maxLength(), 60);
+    EXPECT_EQ(app.form1().Konf.ZoZmHodn->focusPolicy() & Qt::TabFocus, 0);
 }
 
 TEST_F(StartState, ComboBoxes) {
@@ -221,11 +221,11 @@ TEST_F(StartState, ComboBoxes) {
 
 TEST_F(StartState, PortChoiceProgressBarsAndTransferLabels) {
     console::TForm1& w = app.form1();
-    EXPECT_EQ(w.SetCom->title(), QStringLiteral("Nast.  COM"));
-    ASSERT_EQ(w.SetCom->count(), 8);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(w.SetCom->button(i)->text(), QStringLiteral("COM%1").arg(i + 1));
-    EXPECT_EQ(w.SetCom->itemIndex(), 0);
-    EXPECT_EQ(w.SetCom->parentWidget(), w.TabSheet3);
+    EXPECT_EQ(w.Kom.SetCom->title(), QStringLiteral("Nast.  COM"));
+    ASSERT_EQ(w.Kom.SetCom->count(), 8);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(w.Kom.SetCom->button(i)->text(), QStringLiteral("COM%1").arg(i + 1));
+    EXPECT_EQ(w.Kom.SetCom->itemIndex(), 0);
+    EXPECT_EQ(w.Kom.SetCom->parentWidget(), w.TabSheet3);
 
     for (QProgressBar* bar : {w.Prenos, w.Transfer1}) {
         EXPECT_EQ(bar->parentWidget(), &w) << "outside the tabs";
@@ -235,11 +235,11 @@ TEST_F(StartState, PortChoiceProgressBarsAndTransferLabels) {
         EXPECT_TRUE(bar->isVisible());
     }
     // The small bar lies on the page strip just right of each "Přenos" label.
-    for (QLabel* label : {w.LabelPrenos1, w.LabelPrenos2, w.LabelPrenos4}) EXPECT_EQ(label->text(), QStringLiteral("Přenos"));
-    EXPECT_EQ(w.LabelPrenos1->parentWidget(), w.TabSheet1);
-    EXPECT_EQ(w.LabelPrenos2->parentWidget(), w.TabSheet2);
-    EXPECT_EQ(w.LabelPrenos4->parentWidget(), w.TabSheet4);
-    const QRect label(w.LabelPrenos1->mapTo(&w, QPoint(0, 0)), w.LabelPrenos1->size());
+    for (QLabel* label : {w.Konf.LabelPrenos1, w.Kal.LabelPrenos2, w.Rele.LabelPrenos4}) EXPECT_EQ(label->text(), QStringLiteral("Přenos"));
+    EXPECT_EQ(w.Konf.LabelPrenos1->parentWidget(), w.TabSheet1);
+    EXPECT_EQ(w.Kal.LabelPrenos2->parentWidget(), w.TabSheet2);
+    EXPECT_EQ(w.Rele.LabelPrenos4->parentWidget(), w.TabSheet4);
+    const QRect label(w.Konf.LabelPrenos1->mapTo(&w, QPoint(0, 0)), w.Konf.LabelPrenos1->size());
     EXPECT_GT(w.Transfer1->geometry().left(), label.right());
     EXPECT_LT(w.Prenos->geometry().right(), label.left());
     EXPECT_TRUE(w.Transfer1->geometry().intersects(QRect(0, label.top(), w.width(), label.height())));
@@ -317,9 +317,9 @@ TEST_F(StartState, FieldsAreNamedByTheirLabels) {
 // display field by.
 TEST_F(StartState, TabOrderFollowsTheLayout) {
     console::TForm1& w = app.form1();
-    const std::vector<QWidget*> konfigurace{w.Linearizace, w.Pocatek, w.Konec,  w.Tlumeni,    w.ChybProud,
-                                            w.Precist,     w.Poslat,  w.Ulosoub, w.ctisoub,   w.ButMeas,
-                                            w.EditUzPozn,  w.Prec_Pozn, w.Uloz_Pozn};
+    const std::vector<QWidget*> konfigurace{w.Konf.Linearizace, w.Konf.Pocatek, w.Konf.Konec,  w.Konf.Tlumeni,    w.Konf.ChybProud,
+                                            w.Konf.Precist,     w.Konf.Poslat,  w.Konf.Ulosoub, w.Konf.ctisoub,   w.Konf.ButMeas,
+                                            w.Konf.EditUzPozn,  w.Konf.Prec_Pozn, w.Konf.Uloz_Pozn};
     ASSERT_TRUE(ClickInto(konfigurace.front()));
     for (size_t i = 1; i < konfigurace.size(); ++i) {
         PressTab();
@@ -329,9 +329,9 @@ TEST_F(StartState, TabOrderFollowsTheLayout) {
 
     w.PageControl1->setCurrentWidget(w.TabSheet2);
     ProcessEvents();
-    const std::vector<QWidget*> kalibrace{w.EdCalLow,  w.EdMeasLowVal, w.ButMeasLowCal, w.EdCalHigh,
-                                          w.EdMeasHighVal, w.ButMeasHighCal, w.EdLowLim,  w.EdHighLim,
-                                          w.ButAcount, w.EdLowLimV, w.EdHighLimV, w.Button1};
+    const std::vector<QWidget*> kalibrace{w.Kal.EdCalLow,  w.Kal.EdMeasLowVal, w.Kal.ButMeasLowCal, w.Kal.EdCalHigh,
+                                          w.Kal.EdMeasHighVal, w.Kal.ButMeasHighCal, w.Kal.EdLowLim,  w.Kal.EdHighLim,
+                                          w.Kal.ButAcount, w.Kal.EdLowLimV, w.Kal.EdHighLimV, w.Kal.Button1};
     ASSERT_TRUE(ClickInto(kalibrace.front()));
     for (size_t i = 1; i < kalibrace.size(); ++i) {
         PressTab();
@@ -342,12 +342,12 @@ TEST_F(StartState, TabOrderFollowsTheLayout) {
 
 TEST_F(StartState, AcceleratorsOfTheTransducerButtons) {
     console::TForm1& w = app.form1();
-    EXPECT_EQ(w.Precist->shortcut(), QKeySequence(Qt::ALT | Qt::Key_P));
-    EXPECT_EQ(w.Poslat->shortcut(), QKeySequence(Qt::ALT | Qt::Key_U));
+    EXPECT_EQ(w.Konf.Precist->shortcut(), QKeySequence(Qt::ALT | Qt::Key_P));
+    EXPECT_EQ(w.Konf.Poslat->shortcut(), QKeySequence(Qt::ALT | Qt::Key_U));
     // The keys reach the buttons as they reach them from the keyboard (a button
     // shows itself pressed and clicks a moment later).
-    ASSERT_TRUE(ClickInto(w.Pocatek));
-    for (QPushButton* button : {w.Precist, w.Poslat}) {
+    ASSERT_TRUE(ClickInto(w.Konf.Pocatek));
+    for (QPushButton* button : {w.Konf.Precist, w.Konf.Poslat}) {
         ASSERT_FALSE(button->isDown());
         PressShortcut(w, button->shortcut());
         EXPECT_TRUE(button->isDown()) << button->objectName().toStdString();
@@ -355,9 +355,9 @@ TEST_F(StartState, AcceleratorsOfTheTransducerButtons) {
     }
     // No other control of the tab claims either key.
     for (QAbstractButton* b : w.TabSheet1->findChildren<QAbstractButton*>()) {
-        if (b == w.Precist || b == w.Poslat) continue;
-        EXPECT_NE(b->shortcut(), w.Precist->shortcut()) << b->objectName().toStdString();
-        EXPECT_NE(b->shortcut(), w.Poslat->shortcut()) << b->objectName().toStdString();
+        if (b == w.Konf.Precist || b == w.Konf.Poslat) continue;
+        EXPECT_NE(b->shortcut(), w.Konf.Precist->shortcut()) << b->objectName().toStdString();
+        EXPECT_NE(b->shortcut(), w.Konf.Poslat->shortcut()) << b->objectName().toStdString();
     }
 }
 
@@ -376,7 +376,7 @@ TEST_P(KeptPortAtStart, SelectsThePortChoice) {
     if (GetParam().value) app.settings.setValue("ComPort", *GetParam().value);
     const int writesBefore = app.settings.writeCount();
     app.start(port);
-    EXPECT_EQ(app.form1().SetCom->itemIndex(), GetParam().index);
+    EXPECT_EQ(app.form1().Kom.SetCom->itemIndex(), GetParam().index);
     EXPECT_EQ(app.form1().selectedPortIndex(), GetParam().index);
     EXPECT_EQ(app.settings.writeCount(), writesBefore) << "read only";
     EXPECT_EQ(app.settings.value("ComPort"), GetParam().value);

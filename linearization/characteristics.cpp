@@ -247,18 +247,7 @@ void Characteristics::EvaluateSplineFromBackup() {
         backupReadFailed(BackupFailureText(reading.status, backupFileName_));
         return;
     }
-    const SplineBackupContent& c = reading.content;
-    work_.FileOk = 1;
-    work_.BackupFileOpen = 1;
-    work_.BackupIntervalCount = c.IntervalCount;
-    spline_.SplineIntervalCount = kSplineIntervals;
-    spline_.BackupKnots = c.Knots;
-    spline_.SplineA = c.A;
-    spline_.SplineB = c.B;
-    spline_.SplineC = c.C;
-    spline_.SplineD = c.D;
-    work_.BackupRangeLow = c.RangeLow;
-    work_.BackupRangeHigh = c.RangeHigh;
+    TakeSplineBackup(work_, spline_, reading.content, spline_.BackupKnots);
     work_.CharacteristicResult = EvaluateBackupSpline(spline_, kSplineIntervals, work_.CharacteristicArgument);
 }
 

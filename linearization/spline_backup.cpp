@@ -288,19 +288,23 @@ bool LoadSplineBackup(LinearizationWorkArea& work, SplineTables& tables, platfor
         }
         return false;
     }
-    const SplineBackupContent& c = reading.content;
+    TakeSplineBackup(work, tables, reading.content, tables.SplineKnots);
+    return true;
+}
+
+void TakeSplineBackup(LinearizationWorkArea& work, SplineTables& tables, const SplineBackupContent& content,
+                      SplineKnotTable& knots) {
     work.FileOk = 1;
     work.BackupFileOpen = 1;
-    work.BackupIntervalCount = c.IntervalCount;
+    work.BackupIntervalCount = content.IntervalCount;
     tables.SplineIntervalCount = kSplineIntervals;
-    tables.SplineKnots = c.Knots;
-    tables.SplineA = c.A;
-    tables.SplineB = c.B;
-    tables.SplineC = c.C;
-    tables.SplineD = c.D;
-    work.BackupRangeLow = c.RangeLow;
-    work.BackupRangeHigh = c.RangeHigh;
-    return true;
+    knots = content.Knots;
+    tables.SplineA = content.A;
+    tables.SplineB = content.B;
+    tables.SplineC = content.C;
+    tables.SplineD = content.D;
+    work.BackupRangeLow = content.RangeLow;
+    work.BackupRangeHigh = content.RangeHigh;
 }
 
 }  // namespace kr3::lin

@@ -92,4 +92,10 @@ bool CreateSplineBackup(LinearizationWorkArea& work, const SplineTables& tables,
 bool LoadSplineBackup(LinearizationWorkArea& work, SplineTables& tables, platform::OperatorDialogs& dialogs,
                       const std::string& fileName, bool reportFailure = true);
 
+// Takes a file that was read whole: its knots into `knots` (the fit's own
+// table or the backup characteristic's), its pieces into SplineA..SplineD, the
+// count of 20 and both range ends, and marks the file as open.
+void TakeSplineBackup(LinearizationWorkArea& work, SplineTables& tables, const SplineBackupContent& content,
+                      SplineKnotTable& knots);
+
 }  // namespace kr3::lin

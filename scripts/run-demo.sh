@@ -10,8 +10,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# KR3_BUILD_DIR picks another build folder (default: build).
+# KR3_BUILD_DIR picks another build folder (default: build). KR3_DEMO_IMAGE
+# picks the simulated transducer: "voltage" (default, 0 ... 0.5 V) or
+# "thermocouple" (type K, linearized over 0 ... 100 °C).
 build_dir=${KR3_BUILD_DIR:-build}
+case "${KR3_DEMO_IMAGE:-voltage}" in
+  voltage) image=tests/simulator/demo_image.txt ;;
+  thermocouple) image=tests/simulator/demo_image_thermocouple.txt ;;
+  *) echo "run-demo: KR3_DEMO_IMAGE is voltage or thermocouple" >&2; exit 2 ;;
+esac
 
 bash scripts/setup.sh
 bash scripts/build.sh "$build_dir"
@@ -34,7 +41,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-"$simulator" --image tests/simulator/demo_image.txt >"$tmp/pty" &
+"$simulator" --image "$image" >"$tmp/pty" &
 sim_pid=$!
 
 # The simulator prints its pseudo-terminal as its first line once it is ready.

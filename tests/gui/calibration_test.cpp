@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,13 +39,12 @@ protected:
     void SetUp() override {
         app.start(port);
         ASSERT_TRUE(app.showMainWindow());
-        boxField = new QLineEdit(&box);
-        app.dialogs.onDialog = [this](const platform::ScriptedDialogs::Event&) { modalBox(); };
+        boxes.emplace(app);
         w().PageControl1->setCurrentWidget(w().TabSheet2);
         ProcessEvents();
     }
     void TearDown() override {
-        app.dialogs.onDialog = nullptr;
+        boxes.reset();
         platform::ResetDecimalSeparator();
     }
 
@@ -56,15 +56,6 @@ protected:
     Messages messages() const { return app.dialogs.messages(); }
     QWidget* focus() const { return QApplication::focusWidget(); }
 
-    void modalBox() {
-        box.show();
-        QApplication::setActiveWindow(&box);
-        boxField->setFocus();
-        ProcessEvents();
-        box.hide();
-        QApplication::setActiveWindow(&w());
-        ProcessEvents();
-    }
     // The operator clicks a button: the focus moves there first, and the field
     // left may refuse its text and take the focus back; the click still counts.
     void press(QPushButton* button) {
@@ -88,8 +79,8 @@ protected:
 
     ScriptedSerialPort port;
     ProgramFixture app;
-    QWidget box;
-    QLineEdit* boxField = nullptr;
+    // Each message box takes the focus while it shows, as a real one does.
+    std::optional<ModalBoxStandIn> boxes;
 };
 
 // --- Parse handlers ---

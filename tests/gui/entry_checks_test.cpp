@@ -42,11 +42,10 @@ protected:
         ASSERT_TRUE(dir.isValid());
         app.start(port);
         ASSERT_TRUE(app.showMainWindow());
-        boxField = new QLineEdit(&box);
-        app.dialogs.onDialog = [this](const platform::ScriptedDialogs::Event&) { modalBox(); };
+        boxes.emplace(app);
     }
     void TearDown() override {
-        app.dialogs.onDialog = nullptr;
+        boxes.reset();
         platform::ResetDecimalSeparator();
     }
 
@@ -59,16 +58,6 @@ protected:
         return QString::fromStdString(pattern);
     }
 
-    // A modal box: it takes the focus while it shows and hands the window back.
-    void modalBox() {
-        box.show();
-        QApplication::setActiveWindow(&box);
-        boxField->setFocus();
-        ProcessEvents();
-        box.hide();
-        QApplication::setActiveWindow(&w());
-        ProcessEvents();
-    }
 
     // The operator clicks into `field`, replaces its text by typing `text`
     // and presses Tab.
@@ -137,8 +126,8 @@ protected:
     QTemporaryDir dir;
     ScriptedSerialPort port;
     ProgramFixture app;
-    QWidget box;
-    QLineEdit* boxField = nullptr;
+    // Each message box takes the focus while it shows, as a real one does.
+    std::optional<ModalBoxStandIn> boxes;
 };
 
 std::string SeparatorName(const ::testing::TestParamInfo<char>& info) {

@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include "linearization/spline_tables.h"
+
 namespace kr3::lin::test {
 
 class TempFolder {
@@ -35,5 +37,21 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// Fills the spline's knots and pieces with a value no fit produces, so that a
+// test can tell whether a failed fit touched them.
+inline void FillSplineTables(SplineTables& tables, long double sentinel) {
+    tables.SplineKnots.fill(sentinel);
+    for (auto* t : {&tables.SplineA, &tables.SplineB, &tables.SplineC, &tables.SplineD}) t->fill(sentinel);
+}
+
+inline bool SplineTablesHold(const SplineTables& tables, long double sentinel) {
+    for (long double v : tables.SplineKnots)
+        if (v != sentinel) return false;
+    for (const auto* t : {&tables.SplineA, &tables.SplineB, &tables.SplineC, &tables.SplineD})
+        for (long double v : *t)
+            if (v != sentinel) return false;
+    return true;
+}
 
 }  // namespace kr3::lin::test

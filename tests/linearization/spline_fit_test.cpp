@@ -45,18 +45,8 @@ protected:
         work.RangeHigh = high;
     }
     void run() { RunSplineFit(work, tables, dialogs, backup); }
-    void fillSentinels() {
-        tables.SplineKnots.fill(kSentinel);
-        for (auto* t : {&tables.SplineA, &tables.SplineB, &tables.SplineC, &tables.SplineD}) t->fill(kSentinel);
-    }
-    bool tablesHoldSentinels() const {
-        for (long double v : tables.SplineKnots)
-            if (v != kSentinel) return false;
-        for (const auto* t : {&tables.SplineA, &tables.SplineB, &tables.SplineC, &tables.SplineD})
-            for (long double v : *t)
-                if (v != kSentinel) return false;
-        return true;
-    }
+    void fillSentinels() { test::FillSplineTables(tables, kSentinel); }
+    bool tablesHoldSentinels() const { return test::SplineTablesHold(tables, kSentinel); }
 };
 
 TEST_F(SplineFit, IdentityGivesStraightPiecesToExtendedPrecision) {

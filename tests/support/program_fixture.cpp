@@ -1,6 +1,7 @@
 #include "support/program_fixture.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,22 @@ void PressShortcut(QWidget& window, const QKeySequence& keys) {
     QCoreApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, combination.key(), combination.keyboardModifiers(), text);
     QCoreApplication::sendEvent(target, &release);
+}
+
+ModalBoxStandIn::ModalBoxStandIn(ProgramFixture& app) : app_(app), boxField_(new QLineEdit(&box_)) {
+    app_.dialogs.onDialog = [this](const platform::ScriptedDialogs::Event&) { showAndHide(); };
+}
+
+ModalBoxStandIn::~ModalBoxStandIn() { app_.dialogs.onDialog = nullptr; }
+
+void ModalBoxStandIn::showAndHide() {
+    box_.show();
+    QApplication::setActiveWindow(&box_);
+    boxField_->setFocus();
+    ProcessEvents();
+    box_.hide();
+    QApplication::setActiveWindow(&app_.form1());
+    ProcessEvents();
 }
 
 }  // namespace kr3::test

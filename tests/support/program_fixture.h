@@ -79,4 +79,23 @@ void PressTab(bool backwards = false);
 // active window `window`, the way the keyboard delivers it, shortcuts included.
 void PressShortcut(QWidget& window, const QKeySequence& keys);
 
+// Stands in for the modal boxes of the scripted operator: while a box "shows"
+// it takes the focus away from the main window, and then hands the window
+// back, as a real message box does to the field whose check showed it.
+class ModalBoxStandIn {
+public:
+    // From now on every dialog of `app`'s script takes the focus this way.
+    explicit ModalBoxStandIn(ProgramFixture& app);
+    ~ModalBoxStandIn();
+    ModalBoxStandIn(const ModalBoxStandIn&) = delete;
+    ModalBoxStandIn& operator=(const ModalBoxStandIn&) = delete;
+
+private:
+    void showAndHide();
+
+    ProgramFixture& app_;
+    QWidget box_;
+    QWidget* boxField_;
+};
+
 }  // namespace kr3::test

@@ -7,6 +7,7 @@
 
 #include "configuration_read_benchmark.h"
 
+#include "benchmark_support.h"
 #include "counting_port.h"
 
 #include <QCoreApplication>
@@ -34,45 +35,27 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void WriteBlock(link::TransducerLink& transducer, uint16_t address, const std::vector<uint8_t>& bytes) {
-    for (size_t i = 0; i < bytes.size(); ++i) transducer.TxData[1 + i] = bytes[i];
-    transducer.PrepareCommand("WriteEEPROM", address, static_cast<uint8_t>(bytes.size()));
-    transducer.SendCommand();
-}
-
-std::vector<uint8_t> Real(float value) {
-    const link::DeviceFloat bytes = link::EncodeDeviceFloat(value);
-    return {bytes.begin(), bytes.end()};
-}
-
 // A thermocouple K transducer, so that every read also runs both searches of
 // the inverse characteristic: written over the link before the measurement,
 // in the frames the program's own write uses.
 bool PrepareTransducer(link::TransducerLink& transducer) {
     namespace ee = link::eeprom;
     std::vector<uint8_t> storedRange{0x3A};
-    for (float value : {0.020644F, -0.000778F, 0.0042844F}) {  // end about 500 °C, start about -20 °C, a fifth
-        const std::vector<uint8_t> real = Real(value);
-        storedRange.insert(storedRange.end(), real.begin(), real.end());
-    }
+    const std::vector<uint8_t> range = Reals({0.020644F, -0.000778F, 0.0042844F});  // 500 °C, -20 °C, a fifth
+    storedRange.insert(storedRange.end(), range.begin(), range.end());
     std::vector<uint8_t> note(ee::kUserNoteWriteFrameLength, ' ');
     const std::string label = "benchmark";
     std::copy(label.begin(), label.end(), note.begin());
 
-    const std::vector<std::pair<uint16_t, std::vector<uint8_t>>> blocks{
+    return WriteBlocks(transducer, {
         {ee::ConfigurationBytesTransfer.address, {ee::kConfigurationByte400, 1, 0x34, ee::kConfigurationByte403}},
-        {ee::DampingTimeTransfer.address, Real(1.0F)},
+        {ee::DampingTimeTransfer.address, Reals({1.0F})},
         {ee::StoredRangeWrite.address, storedRange},
         {ee::TypeBytesTransfer.address, {0x3A, 16, 1, 2}},
         {ee::UserNoteWrite(0).address, note},
         {ee::UserNoteWrite(1).address, std::vector<uint8_t>(ee::kUserNoteWriteFrameLength, ' ')},
         {ee::UserNoteWrite(2).address, std::vector<uint8_t>(ee::kUserNoteWriteFrameLength, ' ')},
-    };
-    for (const auto& [address, bytes] : blocks) {
-        WriteBlock(transducer, address, bytes);
-        if (transducer.LinkError != 0) return false;
-    }
-    return true;
+    });
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 
 #include "configuration_console/main_window.h"
 #include "configuration_console/program.h"
+#include "benchmark_support.h"
 #include "counting_port.h"
 #include "support/memory_settings_store.h"
 #include "support/scripted_dialogs.h"
@@ -40,42 +41,21 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWriteExchanges = 46;
 constexpr double kWritePausesSeconds = link::kDefaultImagePauseMs / 1000.0;
 
-std::vector<uint8_t> Real(float value) {
-    const link::DeviceFloat bytes = link::EncodeDeviceFloat(value);
-    return {bytes.begin(), bytes.end()};
-}
-
-std::vector<uint8_t> Reals(std::initializer_list<float> values) {
-    std::vector<uint8_t> bytes;
-    for (const float value : values) {
-        const std::vector<uint8_t> real = Real(value);
-        bytes.insert(bytes.end(), real.begin(), real.end());
-    }
-    return bytes;
-}
-
 // A KR3 transducer linearized for a thermocouple K, with its output calibrated.
 bool PrepareTransducer(link::TransducerLink& transducer) {
     namespace ee = link::eeprom;
     std::vector<uint8_t> storedRange{0xFB};
     const std::vector<uint8_t> range = Reals({500.0F, 0.0F, 100.0F});
     storedRange.insert(storedRange.end(), range.begin(), range.end());
-    const std::vector<std::pair<uint16_t, std::vector<uint8_t>>> blocks{
+    return WriteBlocks(transducer, {
         {ee::FirmwareNumber.address, {12, 7}},
         {ee::TransducerTypeId.address, {ee::kKr3TypeId.begin(), ee::kKr3TypeId.end()}},
         {ee::OutputCalibration.address, Reals({1000.0F, 17000.0F, 4.0F, 20.0F})},
         {ee::ConfigurationBytesTransfer.address, {ee::kConfigurationByte400, 1, 26, ee::kConfigurationByte403}},
-        {ee::DampingTimeTransfer.address, Real(1.0F)},
+        {ee::DampingTimeTransfer.address, Reals({1.0F})},
         {ee::StoredRangeWrite.address, storedRange},
         {ee::TypeBytesTransfer.address, {0xFB, 1, 1, 2}},
-    };
-    for (const auto& [address, bytes] : blocks) {
-        for (size_t i = 0; i < bytes.size(); ++i) transducer.TxData[1 + i] = bytes[i];
-        transducer.PrepareCommand("WriteEEPROM", address, static_cast<uint8_t>(bytes.size()));
-        transducer.SendCommand();
-        if (transducer.LinkError != 0) return false;
-    }
-    return true;
+    });
 }
 
 bool LinkSaidSomething(const platform::ScriptedDialogs& dialogs) {
@@ -85,11 +65,6 @@ bool LinkSaidSomething(const platform::ScriptedDialogs& dialogs) {
     return false;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 }  // namespace
 

@@ -36,10 +36,13 @@
 #include "support/memory_settings_store.h"
 #include "transducer_link/transducer_link.h"
 
+#include "benchmark_support.h"
 #include "configuration_read_benchmark.h"
 #include "configuration_write_benchmark.h"
 
 namespace {
+
+using kr3::benchmark::Median;
 
 using Clock = std::chrono::steady_clock;
 
@@ -128,12 +131,6 @@ struct Sample {
     double bound;
     double ratio() const { return seconds / bound; }
 };
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 
 #include "configuration_console/configuration_file_format.h"
 #include "configuration_console/configuration_file_io.h"
+#include "linearization/file_replace.h"
 #include "configuration_console/entry_rules.h"
 #include "configuration_console/focus_exit.h"
 #include "configuration_console/main_window.h"
@@ -101,7 +102,7 @@ void TForm1::UlosoubClick() {
         return;
     }
     // Either the whole file is there afterwards or the one from before is.
-    if (const int error = ReplaceFileContents(*chosen, *bytes); error != 0) {
+    if (const int error = lin::ReplaceFileContents(*chosen, *bytes); error != 0) {
         dialogs().showMessage(ioErrorMessage(error));
         return;
     }

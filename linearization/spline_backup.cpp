@@ -10,11 +10,9 @@
 #include <system_error>
 #include <vector>
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 #include "linearization/file_access.h"
+#include "linearization/file_replace.h"
 
 namespace kr3::lin {
 
@@ -183,40 +181,22 @@ std::filesystem::path pathOf(const std::string& name) {
     return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(name.c_str())));
 }
 
-// Where the new file is put together before it takes the old one's place.
-std::string temporaryNameFor(const std::string& fileName) { return fileName + ".tmp"; }
-
-int writeRecords(std::FILE* f, const SplineBackupContent& content) {
+// The file's bytes: record 0, the count, then per interval its knot and the
+// piece's d, c, b, a, then the last knot and both range ends.
+std::string BackupBytes(const SplineBackupContent& content) {
     std::vector<long double> values{0.0L, content.IntervalCount};
     values.reserve(kBackupRecordCount);
     for (std::size_t i = 0; i < static_cast<std::size_t>(kSplineIntervals); ++i) {
         values.insert(values.end(), {content.Knots[i], content.D[i], content.C[i], content.B[i], content.A[i]});
     }
     values.insert(values.end(), {content.Knots[kSplineIntervals], content.RangeLow, content.RangeHigh});
+    std::string bytes;
+    bytes.reserve(values.size() * kExtendedRecordSize);
     for (long double v : values) {
         const ExtendedRecord r = EncodeExtendedRecord(v);
-        errno = 0;
-        if (std::fwrite(r.data(), 1, r.size(), f) != r.size()) return errno != 0 ? errno : EIO;
+        bytes.append(reinterpret_cast<const char*>(r.data()), r.size());
     }
-    errno = 0;
-    if (std::fflush(f) != 0) return errno != 0 ? errno : EIO;
-#ifndef _WIN32
-    // On the disk before the rename, so that a power cut cannot leave an empty
-    // file under the old name.
-    if (::fsync(::fileno(f)) != 0) return errno != 0 ? errno : EIO;
-#endif
-    return 0;
-}
-
-// A folder, a pipe or a device under the name is refused as the readers refuse
-// it, rather than replaced by a plain file.
-int refusalOfTarget(const std::string& fileName) {
-    std::error_code error;
-    const auto status = std::filesystem::status(pathOf(fileName), error);
-    if (error || !std::filesystem::exists(status)) return 0;
-    if (std::filesystem::is_directory(status)) return EISDIR;
-    if (!std::filesystem::is_regular_file(status)) return ENXIO;
-    return 0;
+    return bytes;
 }
 
 }  // namespace
@@ -224,28 +204,14 @@ int refusalOfTarget(const std::string& fileName) {
 int WriteSplineBackup(const std::string& fileName, const SplineBackupContent& content) {
 #ifndef _WIN32
     // The default place is a folder of the program's own that a fresh account
-    // does not have yet; a failure shows up at the open below.
+    // does not have yet; a failure shows up when the file is written.
     std::error_code ignored;
     const auto parent = pathOf(fileName).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
 #endif
-    if (const int refusal = refusalOfTarget(fileName)) return refusal;
     // The old file stays in place until the new one is complete: a full disk or
     // a pulled medium costs the new spline, never the last good one.
-    const std::string temporary = temporaryNameFor(fileName);
-    int errorNumber = 0;
-    FileHandle file = OpenFile(temporary, "wb", errorNumber);
-    if (!file) return errorNumber;
-    errorNumber = writeRecords(file.get(), content);
-    errno = 0;
-    if (std::fclose(file.release()) != 0 && errorNumber == 0) errorNumber = errno != 0 ? errno : EIO;
-    std::error_code error;
-    if (errorNumber == 0) {
-        std::filesystem::rename(pathOf(temporary), pathOf(fileName), error);
-        if (error) errorNumber = error.value() != 0 ? error.value() : EIO;
-    }
-    if (errorNumber != 0) std::filesystem::remove(pathOf(temporary), error);
-    return errorNumber;
+    return ReplaceFileContents(fileName, BackupBytes(content));
 }
 
 bool IsBackupCurveType(int32_t curveType) { return curveType == 13 || curveType == 14; }

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "lin_fixtures.h"
 #include "linearization/characteristics.h"
@@ -59,7 +62,9 @@ TEST_F(BackupFit, FitWritesTheFullLayoutThatBothReadersReadBack) {
     ASSERT_EQ(work.DataError, 0);
     EXPECT_TRUE(dialogs.messages().empty());
     EXPECT_EQ(std::filesystem::file_size(backup), 1050u);
-    EXPECT_FALSE(std::filesystem::exists(backup + ".tmp"));
+    // Nothing but the backup file is left in its folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()),
+              1);
     const SplineTables fitted = tables;
     const long double rangeLow = work.BackupRangeLow, rangeHigh = work.BackupRangeHigh;
     EXPECT_EQ(rangeLow, 0.2L - 0.2L * 1.0L);
@@ -202,11 +207,18 @@ TEST_F(BackupFit, FailedWriteKeepsTheEarlierFileAndTheFitsOwnTables) {
     const std::string earlier = bytesOf(backup);
     ASSERT_EQ(earlier.size(), 1050u);
 
-    // A folder where the new file would be put together makes the write fail.
-    std::filesystem::create_directory(backup + ".tmp");
+    // The file size limit makes the write fail part way, as a full disk would.
     prepareLineFit(0.01L, 0.2L);
     dialogs.clear();
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     run();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
     EXPECT_EQ(dialogs.messages(), (std::vector<std::string>{"Chyba pri zakladani souboru",
                                                             "Chyba pri zakladani " + backup + " stiskni ENTER"}));
     EXPECT_EQ(bytesOf(backup), earlier);

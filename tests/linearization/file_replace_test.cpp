@@ -1,5 +1,6 @@
-// Replacing the configuration file on disk: either the new content is there
-// completely or the old one is untouched, and nothing else is left in the folder.
+// Replacing a file on disk (the configuration file, the spline backup file):
+// either the new content is there completely or the old one is untouched, and
+// nothing else is left in the folder.
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "configuration_console/configuration_file_io.h"
+#include "linearization/file_replace.h"
 
-namespace kr3::console {
+namespace kr3::lin {
 namespace {
 
 class ReplaceFile : public ::testing::Test {
@@ -104,4 +105,4 @@ TEST_F(ReplaceFile, RefusesWhatIsNoPlainFile) {
 }
 
 }  // namespace
-}  // namespace kr3::console
+}  // namespace kr3::lin

@@ -171,6 +171,6 @@ enum class LinearizationCheck {
 LinearizationCheck IntervalTableCheck(const link::IntervalTable& table);
 
 // Whether an extended value narrowed to single reaches the transducer as it is.
-inline bool FitsDeviceSingle(long double value) { return link::FitsDeviceFloat(static_cast<float>(value)); }
+inline bool FitsDeviceSingle(long double value) { return link::ToDeviceSingle(value).has_value(); }
 
 }  // namespace kr3::console

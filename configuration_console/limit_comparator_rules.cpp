@@ -76,16 +76,6 @@ auto& valueIn(Values& values, ComparatorEntry entry) {
     return values.SwitchOffDelay;
 }
 
-// Whether the transducer keeps the limit as its single: it must be a finite
-// number and come back from the transducer's real as it was sent. Tested
-// before narrowing, since a value beyond the single's range has no single.
-std::optional<float> StorableLimit(long double value) {
-    if (!(std::fabs(value) < 0x1p126L)) return std::nullopt;
-    const float single = static_cast<float>(value);
-    if (!link::FitsDeviceFloat(single)) return std::nullopt;
-    return single;
-}
-
 }  // namespace
 
 long double& ValueOf(ComparatorValues& values, ComparatorEntry entry) { return valueIn(values, entry); }
@@ -155,7 +145,7 @@ ComparatorPayloadCheck ComparatorPayloadFor(int comparator, const ComparatorValu
         const long double value = ValueOf(values, entry);
         bool storable = false;
         if (IsLimit(entry)) {
-            if (const std::optional<float> single = StorableLimit(value)) {
+            if (const std::optional<float> single = link::ToDeviceSingle(value)) {
                 storable = true;
                 (entry == ComparatorEntry::SwitchOnLimit ? payload.switchOnLimit : payload.switchOffLimit) = *single;
             }

@@ -1,5 +1,7 @@
 #include "configuration_console/measurement_rules.h"
 
+#include "transducer_link/device_float.h"
+
 #include <cmath>
 #include <limits>
 
@@ -19,7 +21,7 @@ constexpr long double kTenthTolerance = 1e-6L;
 // The span of the wanted range as a single; a span too wide for a single
 // counts as infinitely wide, so that no calibration can be close enough.
 long double RangeSpanAsSingle(long double low, long double high) {
-    const std::optional<float> span = NarrowToSingle(std::fabs(high - low));
+    const std::optional<float> span = link::NarrowToSingle(std::fabs(high - low));
     return span ? static_cast<long double>(*span) : std::numeric_limits<long double>::infinity();
 }
 
@@ -33,13 +35,6 @@ bool CalibrationPointsTooClose(const CalibrationState& v) {
 
 std::string ThreeDecimalText(float value) { return platform::FloatToStrFixed(value, 3, '.'); }
 
-std::optional<float> NarrowToSingle(long double value) {
-    // Checked before the cast: narrowing a value beyond the single range is
-    // undefined, not infinity.
-    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) return std::nullopt;
-    return static_cast<float>(value);
-}
-
 CalibrationOutcome ConvertRangeToVolts(const CalibrationState& v) {
     if (v.LimLow == v.LimHigh) return CalibrationRefusal{kEqualLimitsText, CalibrationField::EdLowLim};
     if (v.CalLow == v.CalHigh) return CalibrationRefusal{kEqualCalibrationPointsText, CalibrationField::EdCalLow};
@@ -52,8 +47,8 @@ CalibrationOutcome ConvertRangeToVolts(const CalibrationState& v) {
     // kept in the order of the pH range all the same.
     const long double k = (v.MeasHigh - v.MeasLow) / (v.CalHigh - v.CalLow);
     const long double q = v.MeasLow - k * v.CalLow;
-    const std::optional<float> low = NarrowToSingle(k * v.LimLow + q);
-    const std::optional<float> high = NarrowToSingle(k * v.LimHigh + q);
+    const std::optional<float> low = link::NarrowToSingle(k * v.LimLow + q);
+    const std::optional<float> high = link::NarrowToSingle(k * v.LimHigh + q);
     if (!low || !high) return CalibrationRefusal{kConversionFailedText, CalibrationField::None};
     return VoltRange{*low, *high};
 }
@@ -70,8 +65,8 @@ CalibrationOutcome RangeToWrite(long double lowV, long double highV) {
     // in binary: the same allowance as the range checks of "Konfigurace".
     if (SpanBelowMinimum(lowV, highV, kMinimumVoltSpan))
         return CalibrationRefusal{kVoltSpanTooSmallText, CalibrationField::None};
-    const std::optional<float> low = NarrowToSingle(lowV);
-    const std::optional<float> high = NarrowToSingle(highV);
+    const std::optional<float> low = link::NarrowToSingle(lowV);
+    const std::optional<float> high = link::NarrowToSingle(highV);
     if (!low || !high) return CalibrationRefusal{kConversionFailedText, CalibrationField::None};
     return VoltRange{*low, *high};
 }

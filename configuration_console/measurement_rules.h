@@ -31,9 +31,6 @@ inline constexpr long double kMinimumVoltSpan = 0.1L;
 // the parse handlers, which adapt the separator themselves.
 std::string ThreeDecimalText(float value);
 
-// `value` as a single, or nothing when it is no number or beyond the single range.
-std::optional<float> NarrowToSingle(long double value);
-
 // The field a refusal puts the focus into.
 enum class CalibrationField { None, EdCalLow, EdMeasLowVal, EdLowLim, EdLowLimV, EdHighLimV };
 

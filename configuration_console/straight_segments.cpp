@@ -14,20 +14,6 @@ namespace kr3::console {
 
 namespace {
 
-// A value that overflows a single makes the table useless.
-std::optional<float> AsSingle(long double value) {
-    const auto narrowed = static_cast<float>(value);
-    if (!std::isfinite(narrowed)) return std::nullopt;
-    return narrowed;
-}
-
-// A stored field must moreover be one that the transducer's real carries.
-std::optional<float> AsStoredField(long double value) {
-    const auto narrowed = AsSingle(value);
-    if (!narrowed || !link::FitsDeviceFloat(*narrowed)) return std::nullopt;
-    return narrowed;
-}
-
 void ReversePoints(lin::LinearizationWorkArea& work, int n) {
     std::reverse(work.MeasuredValues.begin() + 1, work.MeasuredValues.begin() + 1 + n);
     std::reverse(work.RequiredValues.begin() + 1, work.RequiredValues.begin() + 1 + n);
@@ -43,7 +29,7 @@ struct MonotonicityCheck {
 MonotonicityCheck CheckRising(const lin::LinearizationWorkArea& work, int n) {
     MonotonicityCheck check;
     for (int i = 2; i <= n; ++i) {
-        const auto step = AsSingle(work.MeasuredValues[i] - work.MeasuredValues[i - 1]);
+        const auto step = link::NarrowToSingle(work.MeasuredValues[i] - work.MeasuredValues[i - 1]);
         if (!step) {
             check.usable = false;
             return check;
@@ -58,9 +44,9 @@ std::optional<link::IntervalRecord> Segment(const lin::LinearizationWorkArea& wo
     const long double y1 = work.RequiredValues[first], y2 = work.RequiredValues[first + 1];
     const long double run = x2 - x1;
     if (run == 0.0L) return std::nullopt;
-    const auto knot = AsStoredField(x1);
-    const auto slope = AsStoredField((y2 - y1) / run);
-    const auto value = AsStoredField(y1);
+    const auto knot = link::ToDeviceSingle(x1);
+    const auto slope = link::ToDeviceSingle((y2 - y1) / run);
+    const auto value = link::ToDeviceSingle(y1);
     if (!knot || !slope || !value) return std::nullopt;
     return link::IntervalRecord{*knot, 0.0f, 0.0f, *slope, *value};
 }
@@ -76,7 +62,7 @@ bool FillSegments(const lin::LinearizationWorkArea& work, int n, link::IntervalT
     for (int k = n - 1; k < link::kIntervalRecordCount; ++k) table.Records[static_cast<size_t>(k)] = last;
 
     if (n == kMaxSegmentPoints) {
-        const auto end = AsStoredField(work.MeasuredValues[kMaxSegmentPoints]);
+        const auto end = link::ToDeviceSingle(work.MeasuredValues[kMaxSegmentPoints]);
         if (!end) return false;
         table.LastKnot = *end;
     } else {

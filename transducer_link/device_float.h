@@ -5,7 +5,10 @@
 // program sends or reads as a real goes through this one conversion.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <optional>
 
 #include "transducer_link/frames.h"
 #include "transducer_link/reply_parser.h"
@@ -29,6 +32,22 @@ inline constexpr int kLastReplyFloatPosition = 48;
 // or more (infinity included) keep their exponent byte and read back as a
 // quarter of themselves (infinity as 2^126); a NaN is no value at all.
 inline bool FitsDeviceFloat(float value) { return value > -0x1p126f && value < 0x1p126f; }
+
+// An extended value as a single, or nothing when it is no number or beyond the
+// single's range. Tested before the cast: narrowing such a value is undefined,
+// not infinity.
+inline std::optional<float> NarrowToSingle(long double value) {
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) return std::nullopt;
+    return static_cast<float>(value);
+}
+
+// An extended value as the single the transducer stores and gives back
+// unchanged, or nothing when it cannot keep it.
+inline std::optional<float> ToDeviceSingle(long double value) {
+    const std::optional<float> single = NarrowToSingle(value);
+    if (!single || !FitsDeviceFloat(*single)) return std::nullopt;
+    return single;
+}
 
 // The encoding rule alone. Exponents 0 (zero, subnormals) and 253..255 stay as
 // they are: the transducer's exponent byte has no room to raise them.

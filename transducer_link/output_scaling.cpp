@@ -12,13 +12,6 @@ namespace {
 // replaced too.
 bool Within(float value, float low, float high) { return value >= low && value <= high; }
 
-// Nothing for a value the transducer's real cannot carry.
-std::optional<float> AsDeviceSingle(long double value) {
-    const auto narrowed = static_cast<float>(value);
-    if (!FitsDeviceFloat(narrowed)) return std::nullopt;
-    return narrowed;
-}
-
 // The range ends go into the scaling frame as they are; equal ends have no gain.
 bool UsableRange(float rangeStart, float rangeEnd) {
     return FitsDeviceFloat(rangeStart) && FitsDeviceFloat(rangeEnd) &&
@@ -66,8 +59,8 @@ std::optional<ScalingResult> ComputeOutputScaling(float F1, float F2, float I1, 
 
     const long double offset = f1 + (f2 - f1) * (4.0L - i1) / currentSpan;
     const long double gain = (f2 - f1) / span * 16.0L / currentSpan;
-    const auto offset4mA = AsDeviceSingle(offset);
-    const auto singleGain = AsDeviceSingle(gain);
+    const auto offset4mA = ToDeviceSingle(offset);
+    const auto singleGain = ToDeviceSingle(gain);
     if (!offset4mA || !singleGain) return std::nullopt;
     return ScalingResult{*offset4mA, *singleGain};
 }

@@ -122,5 +122,31 @@ TEST(DeviceFloat, ReplyFloatReadsFromThePositionAndStaysInsideTheReply) {
     EXPECT_THROW(codec.ReplyFloat(RxData, 0), std::out_of_range);
 }
 
+// Extended values on their way to the transducer: narrowed only when a single
+// holds them, and stored only when the transducer gives them back unchanged.
+TEST(DeviceFloat, NarrowingRefusesWhatNoSingleOrNoDeviceRealHolds) {
+    constexpr long double max = std::numeric_limits<float>::max();
+    constexpr long double inf = std::numeric_limits<long double>::infinity();
+    struct Case {
+        long double value;
+        std::optional<float> single;  // NarrowToSingle
+        std::optional<float> stored;  // ToDeviceSingle
+    };
+    const Case cases[] = {
+        {0.171L, 0.171f, 0.171f},
+        {max, std::numeric_limits<float>::max(), std::nullopt},
+        {-max, -std::numeric_limits<float>::max(), std::nullopt},
+        {0x1p126L, 0x1p126f, std::nullopt},
+        {0x1p125L, 0x1p125f, 0x1p125f},
+        {1e39L, std::nullopt, std::nullopt},
+        {-inf, std::nullopt, std::nullopt},
+        {std::numeric_limits<long double>::quiet_NaN(), std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NarrowToSingle(c.value), c.single) << c.value;
+        EXPECT_EQ(ToDeviceSingle(c.value), c.stored) << c.value;
+    }
+}
+
 }  // namespace
 }  // namespace kr3::link

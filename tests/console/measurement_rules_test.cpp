@@ -61,16 +61,6 @@ TEST(ThreeDecimalText, DotAndThreeDecimalsWhateverTheLocale) {
     platform::ResetDecimalSeparator();
 }
 
-TEST(NarrowToSingle, RefusesWhatNoSingleHolds) {
-    constexpr long double max = std::numeric_limits<float>::max();
-    EXPECT_EQ(NarrowToSingle(max), std::numeric_limits<float>::max());
-    EXPECT_EQ(NarrowToSingle(-max), -std::numeric_limits<float>::max());
-    EXPECT_EQ(NarrowToSingle(V("0.171")), 0.171f);
-    EXPECT_EQ(NarrowToSingle(V("1E39")), std::nullopt);
-    EXPECT_EQ(NarrowToSingle(-std::numeric_limits<long double>::infinity()), std::nullopt);
-    EXPECT_EQ(NarrowToSingle(std::numeric_limits<long double>::quiet_NaN()), std::nullopt);
-}
-
 // --- Range conversion ---
 
 struct ConversionCase {

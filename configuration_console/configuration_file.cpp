@@ -87,6 +87,7 @@ void applyPass(TForm1& w, const ConfigurationPass& pass) {
 }  // namespace
 
 void TForm1::UlosoubClick() {
+    if (transducerBusy()) return;
     const ButtonDisabledWhileRunning running(Konf.Ulosoub);
     Entry.EntryIncomplete = 0;
     Testvyplneni();
@@ -110,6 +111,7 @@ void TForm1::UlosoubClick() {
 }
 
 void TForm1::ctisoubClick() {
+    if (transducerBusy()) return;
     const std::optional<std::string> chosen = dialogs().chooseOpenFile(OpenDialog2);
     if (!chosen) return;
     OpenDialog2.fileName = *chosen;

@@ -402,10 +402,11 @@ private:
 }  // namespace
 
 void TForm1::PoslatClick() {
-    // Only the calibration tab's button can get here during a write (Poslat
-    // itself is disabled): a write inside the first one's wait is refused
-    // before it touches anything, the button included.
-    if (Write.running) return;
+    // Pressed while another sequence waits for the transducer, the write would
+    // run its checks and questions above that wait; it is refused before it
+    // touches anything, the button included. Write.running also covers a
+    // write's own boxes, such as its confirmation.
+    if (Write.running || transducerBusy()) return;
     const platform::ScopedFlag running(Write.running);
     const ButtonDisabledWhileRunning disabled(Konf.Poslat);
     if (!Form2) return;

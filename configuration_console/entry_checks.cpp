@@ -50,6 +50,14 @@ void TForm1::vyber_souboru() {
 void TForm1::LinearizaceChange() {
     // The first letter decides: the text is completed as soon as it is typed.
     const std::string completed = CompleteLinearizationChoice(textOf(Konf.Linearizace));
+    if (transducerBusy() && ClassifyLinearizationChoice(completed) == LinearizationChoice::FromFile) {
+        // "ze souboru" offers the point file's dialog, which must not open
+        // above a waiting exchange: the choice shown before it stays.
+        const QString shown = QString::fromStdString(Entry.LinearizationShown);
+        Konf.Linearizace->setCurrentIndex(Konf.Linearizace->findText(shown));
+        Konf.Linearizace->setEditText(shown);
+        return;
+    }
     if (completed != textOf(Konf.Linearizace)) setTextOf(Konf.Linearizace, completed);
     // The list's current item follows the text. Otherwise the combo box, on
     // losing the focus (to the file dialog, or the operator's Tab), would find

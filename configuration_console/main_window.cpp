@@ -184,11 +184,18 @@ void TForm1::connectHandlers() {
     // the file reader, the handler's own completion) does not run the handler.
     connect(Konf.Linearizace, &QComboBox::textActivated, this, [this] { LinearizaceChange(); });
     connect(Konf.Linearizace->lineEdit(), &QLineEdit::textEdited, this, [this] { LinearizaceChange(); });
+    // Outside a wait every change of the choice is the one to go back to:
+    // those of the read and the file reader too.
+    connect(Konf.Linearizace, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        if (!transducerBusy()) Entry.LinearizationShown = text.toStdString();
+    });
 
     connect(Kom.SetCom, &platform::RadioGroup::clicked, this, &TForm1::SetComClick);
 }
 
 // --- link::LinkUi ---
+
+bool TForm1::transducerBusy() const { return Form2 && Form2->exchangeInProgress(); }
 
 int TForm1::selectedPortIndex() const { return Kom.SetCom->itemIndex(); }
 void TForm1::selectPortIndex(int index) { Kom.SetCom->setItemIndex(index); }

@@ -77,6 +77,11 @@ public:
     void InformaceClick();
     // The operator chose a port on "Komunikace".
     void SetComClick();
+    // True while an exchange waits for the transducer's reply. The operator's
+    // clicks then run inside that wait, and a control that would open a box
+    // of its own (a file dialog, the calibration's write) starts nothing: the
+    // box would hold the waiting sequence for as long as it stays open.
+    bool transducerBusy() const;
 
     // --- Entry checks ---
     void LinearizaceChange();

@@ -163,6 +163,10 @@ void TForm1::ButAcountClick() {
 }
 
 void TForm1::Button1Click() {
+    // Pressed while another sequence waits, it would put a range into
+    // "Konfigurace" that no write then sends: the fields must keep showing
+    // what the transducer holds.
+    if (transducerBusy()) return;
     // The write runs with the exit handlers back on: its checks move the
     // focus as the operator's own would.
     if (PrepareCalibratedRange(*this)) PoslatClick();

@@ -19,6 +19,7 @@ Program::Program(platform::SettingsStore& settings, platform::OperatorDialogs& d
     // title, filter, brand folder and the name that the completeness test asks for.
     form4_->setOpenDialog(form1_->OpenDialog1);
     form4_->setMainWindow(form1_.get());
+    form4_->setTransducerBusy([form1 = form1_.get()] { return form1->transducerBusy(); });
     form1_->Form4 = form4_.get();
     form5_ = std::make_unique<TForm5>(*form1_, nullptr);
     form1_->Form5 = form5_.get();

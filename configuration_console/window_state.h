@@ -23,6 +23,9 @@ struct EntryCheckState {
     uint8_t DotDecimalLocale = 0;
     uint8_t EntryIncomplete = 0;
     uint8_t LinearizationFileChosen = 0;
+    // The linearization choice as last shown while no exchange waited; a pick
+    // of "ze souboru" during a wait goes back to it.
+    std::string LinearizationShown;
 };
 
 // The configuration values that the read restores and the write sends.

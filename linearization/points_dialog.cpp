@@ -243,6 +243,7 @@ void TForm4::OKClick() {
 }
 
 void TForm4::JinyClick() {
+    if (transducerBusy_ && transducerBusy_()) return;
     closeAndShowMainWindow();
     vyber_souboru();
 }

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <functional>
+
 #include "linearization/point_file.h"
 #include "linearization/work_area.h"
 #include "platform/operator_dialogs.h"
@@ -50,6 +52,9 @@ public:
     // The window brought forward when this dialog closes; without one, the
     // parent's window.
     void setMainWindow(QWidget* mainWindow) { mainWindow_ = mainWindow; }
+    // Whether an exchange waits for the transducer; "Jiný linearizační soubor" then starts
+    // nothing, since its file dialog would hold the waiting sequence.
+    void setTransducerBusy(std::function<bool()> busy) { transducerBusy_ = std::move(busy); }
     platform::FileDialogOptions& openDialog() { return *openDialog_; }
 
     // Lets the operator choose a point file, reads it into the point tables and
@@ -75,6 +80,7 @@ private:
     platform::FileDialogOptions ownOpenDialog_;
     platform::FileDialogOptions* openDialog_;
     QWidget* mainWindow_ = nullptr;
+    std::function<bool()> transducerBusy_;
 
     void buildComponents();
     void applyLayout();

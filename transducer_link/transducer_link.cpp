@@ -209,8 +209,9 @@ bool TransducerLink::WaitPass(QEventLoop& wait, bool& timedOutMark) {
         wait.processEvents(decided ? QEventLoop::AllEvents : QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 
-    // The time-out is looked at first: a reply that was completed in the same
-    // pass in which Timer2 fired came too late.
+    // Whichever came first decides. A reply completed before the time-out has
+    // stopped Timer2, so TimedOut set here means the time-out came first, even
+    // when the reply was completed later in the same pass: it came too late.
     if (TimedOut == 1) {
         timedOutMark = true;
         SetExchangeError(1);
@@ -224,8 +225,15 @@ bool TransducerLink::WaitPass(QEventLoop& wait, bool& timedOutMark) {
 
 void TransducerLink::CommPortDriverReceiveData(const uint8_t* DataPtr, int32_t DataSize) {
     if (ReceiveDelivery(ByteQueue, parser_, DataPtr, DataSize)) ui_.setTransferPosition(100);
+    // A modal box opened above the wait (a file dialog, a warning) runs its own
+    // event loop, and the wait only looks at the outcome once the box closes.
+    // The reply is in now: the time-out must not overtake it meanwhile.
+    if (ReplyComplete == 1) Timer2->stop();
 }
 
-void TransducerLink::Timer2Timer() { TimedOut = 1; }
+void TransducerLink::Timer2Timer() {
+    // A time-out already on its way when the reply came in is too late.
+    if (ReplyComplete == 0) TimedOut = 1;
+}
 
 }  // namespace kr3::link

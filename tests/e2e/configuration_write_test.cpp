@@ -650,9 +650,15 @@ TEST_P(WriteWhileOthersPress, DisturbsNothing) {
     PressWrite();
     EXPECT_TRUE(pressed);
     EXPECT_EQ(rig.wire(), WriteSequence()) << "no request of the other sequence reached the transducer";
-    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    // No box opened above the wait: the write's confirmation is all the operator saw.
+    EXPECT_EQ(rig.dialogs().events(),
+              (std::vector<platform::ScriptedDialogs::Event>{{platform::ScriptedDialogs::Kind::Confirmation, kConfirm, {}}}));
     EXPECT_EQ(rig.progress, kUnlinearizedProgress);
+    // The fields show what the transducer now holds.
     EXPECT_EQ(w.Konf.Pocatek->text(), QStringLiteral("0"));
+    EXPECT_EQ(w.Konf.Konec->text(), QStringLiteral("0.5"));
+    EXPECT_EQ(w.Konf.Linearizace->currentText(), QStringLiteral("nelinearizováno"));
+    EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet1);
     EXPECT_EQ(w.Konf.EditUzPozn->text(), QStringLiteral("poznámka"));
     EXPECT_EQ(rig.sim.eeprom(354, 13), Cat({{0x3A}, Real(0.5f), Real(0), Real(2.5f)}));
     for (QPushButton* button : {w.Konf.Poslat, w.Konf.Precist, w.Konf.Prec_Pozn, w.Konf.Uloz_Pozn, w.Konf.ButMeas})
@@ -687,7 +693,29 @@ INSTANTIATE_TEST_SUITE_P(
                       InterferenceCase{"NoteWrite", [](console::TForm1& w) { w.Konf.Uloz_Pozn->click(); }},
                       InterferenceCase{"Measure", [](console::TForm1& w) { w.Konf.ButMeas->click(); }},
                       // The calibration tab's button runs the write itself.
-                      InterferenceCase{"WriteAgain", [](console::TForm1& w) { w.PoslatClick(); }}));
+                      InterferenceCase{"WriteAgain", [](console::TForm1& w) { w.PoslatClick(); }},
+                      // The controls that open a box of their own start nothing.
+                      InterferenceCase{"CalibrationWrite",
+                                       [](console::TForm1& w) {
+                                           w.Kal.EdLowLimV->setText(QStringLiteral("0.414"));
+                                           w.Kal.EdHighLimV->setText(QStringLiteral("-0.434"));
+                                           w.Kal.Button1->click();
+                                       }},
+                      InterferenceCase{"SaveConfigurationFile", [](console::TForm1& w) { w.Konf.Ulosoub->click(); }},
+                      InterferenceCase{"LoadConfigurationFile", [](console::TForm1& w) { w.Konf.ctisoub->click(); }},
+                      InterferenceCase{"PointFileChosen",
+                                       [](console::TForm1& w) {
+                                           const QString fromFile = QStringLiteral("ze souboru");
+                                           w.Konf.Linearizace->setCurrentIndex(w.Konf.Linearizace->findText(fromFile));
+                                           emit w.Konf.Linearizace->textActivated(fromFile);
+                                       }},
+                      InterferenceCase{"PointFileTyped",
+                                       [](console::TForm1& w) {
+                                           w.Konf.Linearizace->lineEdit()->setText(QStringLiteral("z"));
+                                           emit w.Konf.Linearizace->lineEdit()->textEdited(QStringLiteral("z"));
+                                       }},
+                      InterferenceCase{"OtherPointFile", [](console::TForm1& w) { w.Form4->Jiny->click(); }}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace kr3::test

@@ -17,6 +17,11 @@ std::ostream& operator<<(std::ostream& os, const Wire& wire) {
     return os << wire.command << ' ' << wire.address << '/' << int(wire.length);
 }
 
+std::string SimulatorImagePath(const std::string& file) {
+    const std::string here = __FILE__;
+    return here.substr(0, here.rfind("e2e/")) + "simulator/" + file;
+}
+
 HookedPort::HookedPort(platform::SettingsStore& settings) : inner_(settings) {
     inner_.onReceiveData = [this](const uint8_t* data, int size) { deliver(data, size); };
 }

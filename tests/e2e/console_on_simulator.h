@@ -58,6 +58,9 @@ private:
     int sends_ = 0;
 };
 
+// The path of one of the simulator's image files (tests/simulator/).
+std::string SimulatorImagePath(const std::string& file);
+
 class ConsoleOnSimulator {
 public:
     explicit ConsoleOnSimulator(link::LinkTimings timings = ConsoleTestTimings());

@@ -23,11 +23,6 @@ struct DemoImage {
 };
 void PrintTo(const DemoImage& d, std::ostream* os) { *os << d.file; }
 
-std::string ImagePath(const char* file) {
-    std::string path = __FILE__;
-    return path.substr(0, path.rfind("e2e/")) + "simulator/" + file;
-}
-
 class DemoImages : public ::testing::TestWithParam<DemoImage> {
 protected:
     ConsoleOnSimulator rig;
@@ -37,7 +32,7 @@ protected:
 TEST_P(DemoImages, ReadsAsDescribedAndTakesAWholeWrite) {
     const DemoImage& demo = GetParam();
     std::string error;
-    ASSERT_TRUE(rig.sim.loadImageFile(ImagePath(demo.file), &error)) << error;
+    ASSERT_TRUE(rig.sim.loadImageFile(SimulatorImagePath(demo.file), &error)) << error;
 
     rig.clearRecords();
     w.Konf.Precist->click();

@@ -38,8 +38,8 @@ const Wire kReset{"Reset", 0, 0};
 const Wire kContinue{"Continue", 0, 0};
 const std::string kNoReply = link::kNoReplyText;
 const std::string kConfirm = console::kConfirmWriteQuestion;
-// A range in °C is checked against the input's span in volts all the same.
-const std::string kEndOutsideVolts = "Horní hodnota rozsahu musí být v intervalu -0.500 až 1.000 V";
+// A sensor's range is in °C, held to the sensor's limits.
+const std::string kEndOutsideK = "Horní hodnota rozsahu musí být v intervalu -200.000 až 1370.000 °C";
 
 enum class LinData { None, Table };
 
@@ -319,15 +319,15 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigurationCase{"ThermocoupleK",
                           {"", "0", "500"},
                           {26, 0, 500, 100, 525, -25, 0, 500, {0xFB, 1, 1, 2}, 2},
-                          LinData::Table, kLinearizedProgress, ReadSensor(1, 1), 1, 4, {kEndOutsideVolts}},
+                          LinData::Table, kLinearizedProgress, ReadSensor(1, 1)},
         ConfigurationCase{"ThermocoupleKReadWithPolynomialSource",
                           {"", "0", "500"},
                           {26, 0, 500, 100, 525, -25, 0, 500, {0xFB, 1, 1, 2}, 2},
-                          LinData::Table, kLinearizedProgress, ReadSensor(1, 1, 1), 1, 4, {kEndOutsideVolts}},
+                          LinData::Table, kLinearizedProgress, ReadSensor(1, 1, 1)},
         ConfigurationCase{"Pt100",
                           {"", "0", "500"},
                           {25, 0, 500, 100, 525, -25, 0, 500, {0xFB, 9, 9, 2}, 2},
-                          LinData::Table, kLinearizedProgress, ReadSensor(9, 9), 1, 4, {kEndOutsideVolts}}));
+                          LinData::Table, kLinearizedProgress, ReadSensor(9, 9)}));
 
 TEST_F(ConfigurationWrite, StraightSegmentsAreTheLinesThroughThePoints) {
     ChoosePointFile(kThreePoints);
@@ -511,7 +511,7 @@ INSTANTIATE_TEST_SUITE_P(
                         t.Enter({"linearizováno", "0", "2000"});
                     },
                     kTwoReads,
-                    {kEndOutsideVolts, "Prekrocena horni mez", lin::kSplineFitFailedMessage},
+                    {kEndOutsideK, "Prekrocena horni mez", lin::kSplineFitFailedMessage},
                     {}},
         FailureCase{"ConfirmationNo",
                     kHalfVolt,

@@ -161,6 +161,11 @@ private:
         }
 
         if (!takeEntries()) return false;
+        if (const auto refusal = RefusalOfSensorRange(plan_.choice, lin_.SplineCurveType, lin_.CharacteristicType,
+                                                      w_.Config.RangeStart, w_.Config.RangeEnd)) {
+            refuse(*refusal);
+            return false;
+        }
         orderRange();
         if (!chooseInputRange()) return false;
         state_.RangeInputTypeCode =

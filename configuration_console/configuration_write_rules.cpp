@@ -146,6 +146,19 @@ std::optional<std::string> RefusalOfEntries(const TypedEntries& entries) {
     return std::nullopt;
 }
 
+std::optional<std::string> RefusalOfSensorRange(LinearizationChoice choice, uint8_t splineCurveType,
+                                                uint8_t characteristicType, long double rangeStart,
+                                                long double rangeEnd) {
+    if (choice != LinearizationChoice::Linearized || !ReadInvertsStoredRange(splineCurveType, characteristicType))
+        return std::nullopt;
+    const std::optional<AllowedInterval> limits = SensorInterval(characteristicType);
+    if (!limits) return std::nullopt;
+    const auto refusal = [&](const char* begin) { return IntervalMessage(begin, *limits, kCelsiusUnit) + "."; };
+    if (OutsideInterval(rangeStart, *limits)) return refusal(kRangeStartBeyondSensor);
+    if (OutsideInterval(rangeEnd, *limits)) return refusal(kRangeEndBeyondSensor);
+    return std::nullopt;
+}
+
 std::optional<std::string> RefusalOfRangeBlocks(const RangeBlocks& blocks) {
     for (const float value : {blocks.StoredRangeStart, blocks.StoredRangeEnd, blocks.StoredSpanFifth, blocks.MarginHigh,
                               blocks.MarginLow, blocks.TypedRangeStart, blocks.TypedRangeEnd})

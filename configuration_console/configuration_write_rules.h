@@ -156,6 +156,19 @@ struct TypedEntries {
 // The first refusal among the entries, or nothing when the write may go on.
 std::optional<std::string> RefusalOfEntries(const TypedEntries& entries);
 
+// A sensor's range on a spline over another curve is stored as the sensor's
+// values, which the read turns back into °C by a search over a bounded
+// interval (ReadInvertsStoredRange): an end beyond the sensor's limits would
+// read back as another value, and the next write would store that. Such an end
+// is refused for "linearizováno", as the spline over the sensor itself refuses
+// it; the start is tested first, and the message gives the limits in °C.
+inline constexpr const char* kRangeStartBeyondSensor =
+    "Konfiguraci nelze zapsat: dolní mez rozsahu je mimo meze čidla ";
+inline constexpr const char* kRangeEndBeyondSensor = "Konfiguraci nelze zapsat: horní mez rozsahu je mimo meze čidla ";
+std::optional<std::string> RefusalOfSensorRange(LinearizationChoice choice, uint8_t splineCurveType,
+                                                uint8_t characteristicType, long double rangeStart,
+                                                long double rangeEnd);
+
 // Refusal of the prepared range blocks (a margin can outgrow the transducer's
 // real where the ends themselves still fit).
 std::optional<std::string> RefusalOfRangeBlocks(const RangeBlocks& blocks);

@@ -95,24 +95,18 @@ void TForm1::LinearizaceChange() {
 void TForm1::TestMez() {
     Entry.StartOutOfRange = 0;
     Entry.EndOutOfRange = 0;
-    if (textOf(Konf.Linearizace) == kFromFile) {
-        // The unit of the required values is not known: the unit labels are
-        // empty for this choice, and so is the unit of the messages.
-        Entry.RangeUnitText.clear();
-        const std::optional<AllowedInterval> file = PointFileInterval(Lin);
-        // With no point loaded there is no interval of required values to
-        // hold the range to: nothing is out of range, and the interval stays
-        // as it was. The write then reports the missing points.
-        if (!file) return;
-        Entry.AllowedLow = file->low;
-        Entry.AllowedHigh = file->high;
-    } else {
-        // The other choices are held to the input's span again, whatever file
-        // a check made with "ze souboru" took the interval from.
-        Entry.AllowedLow = kInputInterval.low;
-        Entry.AllowedHigh = kInputInterval.high;
-        Entry.RangeUnitText = std::string(kInputUnit);
-    }
+    // A linearization from a file leaves the range in the unknown unit of the
+    // required values (the unit labels are empty for it), a sensor's in °C;
+    // every other range is the input's volts, whatever interval a check made
+    // with another choice set.
+    const RangeAllowance allowance = AllowedRangeFor(textOf(Konf.Linearizace), Lin);
+    Entry.RangeUnitText = allowance.unit;
+    // With no point loaded there is no interval of required values to hold
+    // the range to: nothing is out of range, and the interval stays as it
+    // was. The write then reports the missing points.
+    if (!allowance.interval) return;
+    Entry.AllowedLow = allowance.interval->low;
+    Entry.AllowedHigh = allowance.interval->high;
     TestMez1();
 }
 

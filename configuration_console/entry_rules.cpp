@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "linearization/characteristics.h"
 #include "platform/number_text.h"
 
 namespace kr3::console {
@@ -70,6 +71,25 @@ std::optional<AllowedInterval> PointFileInterval(const lin::LinearizationWorkAre
     const int last = work.PointCount;
     if (last < 1) return std::nullopt;
     return AllowedInterval{work.RequiredValues[1], work.RequiredValues[static_cast<std::size_t>(last)]};
+}
+
+std::optional<AllowedInterval> SensorInterval(int characteristicType) {
+    const std::optional<lin::RangeLimits> limits = lin::SensorRangeLimits(characteristicType);
+    if (!limits) return std::nullopt;
+    return AllowedInterval{limits->Low, limits->High};
+}
+
+RangeAllowance AllowedRangeFor(const std::string& linearization, const lin::LinearizationWorkArea& work) {
+    switch (ClassifyLinearizationChoice(linearization)) {
+    case LinearizationChoice::FromFile: return {PointFileInterval(work), ""};
+    case LinearizationChoice::Linearized:
+        if (const std::optional<AllowedInterval> sensor = SensorInterval(work.CharacteristicType))
+            return {sensor, kCelsiusUnit};
+        break;
+    case LinearizationChoice::Unlinearized:
+    case LinearizationChoice::Invalid: break;
+    }
+    return {kInputInterval, kInputUnit};
 }
 
 uint8_t IntervalReversed(const AllowedInterval& interval) { return interval.high - interval.low < 0 ? 1 : 0; }

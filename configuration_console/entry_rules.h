@@ -58,6 +58,26 @@ inline constexpr const char* kInputUnit = "V";
 // there is no interval to test against.
 std::optional<AllowedInterval> PointFileInterval(const lin::LinearizationWorkArea& work);
 
+inline constexpr const char* kCelsiusUnit = "°C";
+
+// The limits in °C of a sensor characteristic (0..12), the range a spline over
+// it is fitted for; nothing for the other curves.
+std::optional<AllowedInterval> SensorInterval(int characteristicType);
+
+// What the range ends are held to, and the unit the range messages give.
+struct RangeAllowance {
+    // Nothing: "ze souboru" with no point loaded, where nothing holds the range.
+    std::optional<AllowedInterval> interval;
+    std::string unit;
+    bool operator==(const RangeAllowance&) const = default;
+};
+
+// "ze souboru": the point file's first and last required values, in the
+// required values' unknown unit. "linearizováno" over a sensor characteristic
+// (CharacteristicType 0..12): the range is in °C, held to the sensor's limits.
+// Every other choice: the input's −0.5 … 1 V.
+RangeAllowance AllowedRangeFor(const std::string& linearization, const lin::LinearizationWorkArea& work);
+
 // 1 when the interval runs downwards (high below low).
 uint8_t IntervalReversed(const AllowedInterval& interval);
 // Both ends of the interval are allowed values, whichever way it runs.

@@ -198,6 +198,40 @@ TEST(RefusalBeforeStop, EveryEntryTheWriteNeedsAfterStop) {
     }
 }
 
+// Only a sensor's range on a spline over another curve; its limits belong to
+// the range, and each end is named by its field.
+TEST(RefusalBeforeStop, SensorRangeBeyondTheLimitsTheReadSearches) {
+    using C = LinearizationChoice;
+    const std::string startOut = "Konfiguraci nelze zapsat: dolní mez rozsahu je mimo meze čidla ";
+    const std::string endOut = "Konfiguraci nelze zapsat: horní mez rozsahu je mimo meze čidla ";
+    const std::string k = "-200.000 až 1370.000 °C.";
+    struct Row {
+        const char* label;
+        C choice;
+        uint8_t spline, characteristic;
+        long double start, end;
+        std::optional<std::string> refusal;
+    };
+    const Row rows[] = {
+        {"KBelowItsLimit", C::Linearized, 16, 1, -250, 100, startOut + k},
+        {"KAboveItsLimit", C::Linearized, 16, 1, 0, 1500, endOut + k},
+        {"FallingRangeNamesTheStartField", C::Linearized, 16, 1, 1500, 0, startOut + k},
+        {"BothOutsideTheStartFirst", C::Linearized, 16, 1, -250, 1500, startOut + k},
+        {"KAtItsLimits", C::Linearized, 16, 1, -200, 1370, std::nullopt},
+        {"Ni100", C::Linearized, 16, 11, -100, 100, startOut + "-70.000 až 250.000 °C."},
+        {"Pt1000OnAnotherSensorsSpline", C::Linearized, 1, 10, 0, 900, endOut + "-200.000 až 850.000 °C."},
+        {"SplineOverTheSensorItself", C::Linearized, 1, 1, -250, 100, std::nullopt},  // the fit refuses it
+        {"NoSensorCharacteristic", C::Linearized, 1, 16, -250, 100, std::nullopt},
+        {"FileLine", C::Linearized, 16, 14, -250, 100, std::nullopt},
+        {"UnlinearizedAfterReadingASensor", C::Unlinearized, 16, 1, -0.5L, 1, std::nullopt},
+        {"FromFileAfterReadingASensor", C::FromFile, 16, 1, -250, 100, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(RefusalOfSensorRange(row.choice, row.spline, row.characteristic, row.start, row.end), row.refusal);
+    }
+}
+
 TEST(RefusalBeforeStop, AMarginBeyondTheTransducersReal) {
     EXPECT_FALSE(RefusalOfRangeBlocks(PrepareRangeBlocks(OrderRange(0, 1e37L), 0, 1e37L)));
     // The ends fit, the margin a twentieth of the span beyond them does not.

@@ -174,6 +174,43 @@ TEST(PointFileInterval, FirstAndLastRequiredValue) {
     EXPECT_EQ(PointFileInterval(work), (AllowedInterval{14, 50}));
 }
 
+// "linearizováno" over a sensor holds the range in °C to the sensor's limits;
+// every curve without them, and every other choice but "ze souboru", to the
+// input's volts.
+TEST(AllowedRange, FollowsTheChoiceAndTheCharacteristic) {
+    lin::LinearizationWorkArea work;
+    work.RequiredValues[1] = 14;
+    work.RequiredValues[2] = 0;
+    work.PointCount = 2;
+    struct Row {
+        const char* linearization;
+        uint8_t characteristic;
+        RangeAllowance allowance;
+    };
+    const RangeAllowance volts{kInputInterval, "V"};
+    const std::vector<Row> rows{
+        {"linearizováno", 1, {AllowedInterval{-200, 1370}, "°C"}},
+        {"linearizováno", 0, {AllowedInterval{-270, 1300}, "°C"}},
+        {"linearizováno", 7, {AllowedInterval{100, 1820}, "°C"}},
+        {"linearizováno", 9, {AllowedInterval{-200, 850}, "°C"}},
+        {"linearizováno", 12, {AllowedInterval{-70, 250}, "°C"}},
+        {"linearizováno", 13, volts},
+        {"linearizováno", 14, volts},
+        {"linearizováno", 16, volts},
+        {"linearizováno", 200, volts},
+        {"nelinearizováno", 1, volts},
+        {"", 1, volts},
+        {"ze souboru", 1, {AllowedInterval{14, 0}, ""}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.linearization) + " " + std::to_string(row.characteristic));
+        work.CharacteristicType = row.characteristic;
+        EXPECT_EQ(AllowedRangeFor(row.linearization, work), row.allowance);
+    }
+    work.PointCount = 0;
+    EXPECT_EQ(AllowedRangeFor("ze souboru", work), (RangeAllowance{std::nullopt, ""})) << "no point loaded";
+}
+
 // --- Fault current ---
 
 TEST(FaultCurrentRules, ExactChoicesOnly) {

@@ -38,8 +38,9 @@ const Wire kReset{"Reset", 0, 0};
 const Wire kContinue{"Continue", 0, 0};
 const std::string kNoReply = link::kNoReplyText;
 const std::string kConfirm = console::kConfirmWriteQuestion;
-// A range in °C is checked against the input's span in volts all the same.
-const std::string kEndOutsideVolts = "Horní hodnota rozsahu musí být v intervalu -0.500 až 1.000 V";
+// A sensor's range is in °C, held to the sensor's limits.
+const std::string kStartOutsideK = "Dolní hodnota rozsahu musí být v intervalu -200.000 až 1370.000 °C";
+const std::string kEndOutsideK = "Horní hodnota rozsahu musí být v intervalu -200.000 až 1370.000 °C";
 
 enum class LinData { None, Table };
 
@@ -319,15 +320,15 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigurationCase{"ThermocoupleK",
                           {"", "0", "500"},
                           {26, 0, 500, 100, 525, -25, 0, 500, {0xFB, 1, 1, 2}, 2},
-                          LinData::Table, kLinearizedProgress, ReadSensor(1, 1), 1, 4, {kEndOutsideVolts}},
+                          LinData::Table, kLinearizedProgress, ReadSensor(1, 1)},
         ConfigurationCase{"ThermocoupleKReadWithPolynomialSource",
                           {"", "0", "500"},
                           {26, 0, 500, 100, 525, -25, 0, 500, {0xFB, 1, 1, 2}, 2},
-                          LinData::Table, kLinearizedProgress, ReadSensor(1, 1, 1), 1, 4, {kEndOutsideVolts}},
+                          LinData::Table, kLinearizedProgress, ReadSensor(1, 1, 1)},
         ConfigurationCase{"Pt100",
                           {"", "0", "500"},
                           {25, 0, 500, 100, 525, -25, 0, 500, {0xFB, 9, 9, 2}, 2},
-                          LinData::Table, kLinearizedProgress, ReadSensor(9, 9), 1, 4, {kEndOutsideVolts}}));
+                          LinData::Table, kLinearizedProgress, ReadSensor(9, 9)}));
 
 TEST_F(ConfigurationWrite, StraightSegmentsAreTheLinesThroughThePoints) {
     ChoosePointFile(kThreePoints);
@@ -396,6 +397,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"VoltsFalling", {"nelinearizováno", "0.8", "-0.1", "12.5", "podproud"}, nullptr},
                       RoundTripCase{"KStoredInCelsius", {"linearizováno", "-100", "500"}, ReadSensor(1, 1)},
                       RoundTripCase{"KStoredInVolts", {"linearizováno", "-100", "500"}, ReadSensor(16, 1)},
+                      RoundTripCase{"KStoredInVoltsUpToItsLimits", {"linearizováno", "-200", "1370"},
+                                    ReadSensor(16, 1)},
                       RoundTripCase{"Pt100StoredInCelsius", {"linearizováno", "0", "500"}, ReadSensor(9, 9)},
                       RoundTripCase{"Pt100StoredInOhms", {"linearizováno", "0", "500", "2.5", "vyřazen"},
                                     ReadSensor(16, 9)},
@@ -452,6 +455,15 @@ constexpr const char* kBadI1 = link::kBadI1Message;
 constexpr const char* kBadI2 = link::kBadI2Message;
 const std::string kSpan = "Povolené minimální rozpětí je 0.003 V";
 
+// A sensor transducer read, then the operator's entries.
+std::function<void(ConfigurationWrite&)> ReadSensorAndEnter(uint8_t spline, uint8_t characteristic, Entries entries) {
+    return [=](ConfigurationWrite& t) {
+        SensorImage(t.rig, spline, characteristic);
+        t.PressRead();
+        t.Enter(entries);
+    };
+}
+
 std::vector<Wire> ContinueUnanswered() {
     std::vector<Wire> wire = WriteSequence();
     wire.push_back(kContinue);
@@ -505,13 +517,23 @@ INSTANTIATE_TEST_SUITE_P(
         // The spline cannot be fitted beyond the thermocouple's table.
         FailureCase{"SplineFitFails",
                     {"linearizováno", "0", "2000"},
-                    [](ConfigurationWrite& t) {
-                        SensorImage(t.rig, 1, 1);
-                        t.PressRead();
-                        t.Enter({"linearizováno", "0", "2000"});
-                    },
+                    ReadSensorAndEnter(1, 1, {"linearizováno", "0", "2000"}),
                     kTwoReads,
-                    {kEndOutsideVolts, "Prekrocena horni mez", lin::kSplineFitFailedMessage},
+                    {kEndOutsideK, "Prekrocena horni mez", lin::kSplineFitFailedMessage},
+                    {}},
+        // On a spline over another curve the fit knows no limits, but the
+        // read would show the range cut at them: refused before anything is sent.
+        FailureCase{"SensorRangeBelowItsLimitOnAnotherSpline",
+                    {"linearizováno", "-250", "100"},
+                    ReadSensorAndEnter(16, 1, {"linearizováno", "-250", "100"}),
+                    {},
+                    {kStartOutsideK, std::string(console::kRangeStartBeyondSensor) + "-200.000 až 1370.000 °C."},
+                    {}},
+        FailureCase{"SensorRangeAboveItsLimitOnAnotherSpline",
+                    {"linearizováno", "0", "1500"},
+                    ReadSensorAndEnter(16, 1, {"linearizováno", "0", "1500"}),
+                    {},
+                    {kEndOutsideK, std::string(console::kRangeEndBeyondSensor) + "-200.000 až 1370.000 °C."},
                     {}},
         FailureCase{"ConfirmationNo",
                     kHalfVolt,

@@ -441,6 +441,33 @@ TEST_F(FileWindow, LoadedTextsMeetTheirChecks) {
     }
 }
 
+// A "linearizováno" range of a K transducer, as a read leaves the program, is
+// checked in °C against the thermocouple's limits when the file loads.
+TEST_F(FileWindow, LinearizedSensorRangeLoadsInCelsius) {
+    struct Row {
+        const char* end;
+        Messages messages;
+    };
+    const std::vector<Row> rows{
+        {"500", {}},
+        {"1500", {"Horní hodnota rozsahu musí být v intervalu -200.000 až 1370.000 °C"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.end);
+        const std::string file = path(std::string("k_") + row.end + ".txt");
+        std::string bytes = Replaced(ExampleBytes(), "nelinearizov\xe1no", "linearizov\xe1no");
+        bytes = Replaced(Replaced(bytes, "0.414", "0"), "-0.434", row.end);
+        put(file, bytes);
+        setFields(kBefore, 0.1L, 0.5L);
+        w().workArea().CharacteristicType = 1;
+        app.dialogs.clear();
+        load(file);
+        EXPECT_EQ(fields(), (Fields{"0", row.end, "linearizováno", "1", "nadproud"}));
+        EXPECT_EQ(app.dialogs.messages(), row.messages);
+        EXPECT_EQ(w().Entry.RangeUnitText, "°C");
+    }
+}
+
 // "ze souboru" in the file asks for the point file right when its line is
 // read, before the damping is taken; the load then goes on.
 TEST_F(FileWindow, LinearizationFromFileAsksForThePointFile) {

@@ -199,6 +199,45 @@ TEST_P(EntryChecks, RangeFieldsOnLeaving) {
     }
 }
 
+// "linearizováno" over a sensor characteristic, as a read leaves it: the range
+// is in °C and held to the sensor's limits, its messages in °C; a curve with
+// no limits keeps the input's volts.
+TEST_P(EntryChecks, LinearizedSensorRangeInCelsius) {
+    struct Row {
+        const char* name;
+        uint8_t characteristic;
+        const char* start;
+        const char* typedEnd;
+        Messages messages;
+        const char* unit;
+    };
+    const std::vector<Row> rows{
+        {"K 0 … 500", 1, "0", "500", {}, "°C"},
+        {"K 0 … 1500", 1, "0", "1500", {"Horní hodnota rozsahu musí být v intervalu -200.000 až 1370.000 °C"}, "°C"},
+        {"K up to its limit", 1, "-200", "1370", {}, "°C"},
+        {"Pt100 0 … 900", 9, "0", "900", {"Horní hodnota rozsahu musí být v intervalu -200.000 až 850.000 °C"}, "°C"},
+        {"span in °C", 1, "100", "100.002", {"Povolené minimální rozpětí je 0.003 °C"}, "°C"},
+        {"identity: volts", 16, "0", "500", {"Horní hodnota rozsahu musí být v intervalu -0.500 až 1.000 V"}, "V"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        console::TForm1& f = w();
+        f.Konf.Konec->clear();
+        ASSERT_TRUE(ClickInto(f.Konf.Precist));
+        f.Konf.Linearizace->setEditText(QStringLiteral("linearizováno"));
+        f.workArea().CharacteristicType = row.characteristic;
+        f.Konf.Pocatek->setText(QString::fromLatin1(row.start));
+        f.Config.RangeStart = platform::StrToFloat(row.start);
+        app.dialogs.clear();
+
+        typeAndLeave(f.Konf.Konec, QString::fromLatin1(row.typedEnd));
+
+        EXPECT_EQ(messages(), row.messages);
+        EXPECT_EQ(focus(), row.messages.empty() ? static_cast<QWidget*>(f.Konf.Tlumeni) : f.Konf.Konec);
+        EXPECT_EQ(f.Entry.RangeUnitText, row.unit);
+    }
+}
+
 // Leaving the field runs its check every time, edited or not; the next exit
 // from the field the focus was put back into runs it again.
 TEST_P(EntryChecks, LeavingUneditedChecksAgain) {

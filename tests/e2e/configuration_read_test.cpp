@@ -13,6 +13,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "configuration_console/main_window.h"
@@ -116,6 +117,8 @@ void PresetWindow(console::TForm1& w) {
 
 class ConfigurationRead : public ::testing::Test {
 protected:
+    explicit ConfigurationRead(link::LinkTimings timings = ConsoleTestTimings()) : rig(std::move(timings)) {}
+
     ConsoleOnSimulator rig;
     console::TForm1& w = rig.form();
     lin::LinearizationWorkArea& lin = w.workArea();
@@ -336,6 +339,42 @@ void PrintTo(const FailureCase& row, std::ostream* os) { *os << row.label; }
 const Shown kNothingShown{"", "", "", "", "", "0", kOldUnit, kOldUnit, kOldNote};
 
 class ConfigurationReadFailures : public ConfigurationRead, public ::testing::WithParamInterface<FailureCase> {};
+
+// A modal box held open while the read waits, with the program's own timings
+// (1000 ms time-out, three attempts): an answered exchange stays answered, and
+// a reply that never comes is still asked for three times and reported once.
+class ReadWithABoxOpen : public ConfigurationRead {
+protected:
+    ReadWithABoxOpen() : ConfigurationRead(link::LinkTimings{}) {}
+
+    // Presses "Přečíst z převodníku" with a box open for 3 s during the wait
+    // for the damping time's reply.
+    bool PressReadWithTheBoxOpen() {
+        bool held = false;
+        rig.whileWaitingFor(3, [&] {
+            HoldModalBox(3000);
+            held = true;
+        });
+        PressRead();
+        return held;
+    }
+};
+
+TEST_F(ReadWithABoxOpen, CompletesAsWithoutTheBox) {
+    ASSERT_TRUE(PressReadWithTheBoxOpen());
+    EXPECT_EQ(rig.wire(), ReadSequence());
+    EXPECT_EQ(ShownBy(w), kBaseShown);
+    EXPECT_EQ(rig.dialogs().messages(), std::vector<std::string>{});
+    EXPECT_EQ(rig.progress, kCompleteProgress);
+}
+
+TEST_F(ReadWithABoxOpen, MissingReplyIsAskedForThreeTimesAndReportedOnce) {
+    rig.dropRepliesTo(363);
+    ASSERT_TRUE(PressReadWithTheBoxOpen());
+    EXPECT_EQ(rig.wire(), ReadSequenceFailingAt(3));
+    EXPECT_EQ(rig.dialogs().messages(), std::vector<std::string>{kNoReply});
+    EXPECT_TRUE(w.Konf.Precist->isEnabled());
+}
 
 TEST_P(ConfigurationReadFailures, StopAtTheFirstFailedExchange) {
     const FailureCase& row = GetParam();

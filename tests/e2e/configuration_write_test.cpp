@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "configuration_console/configuration_write_rules.h"
@@ -114,6 +115,8 @@ struct Entries {
 
 class ConfigurationWrite : public ::testing::Test {
 public:
+    explicit ConfigurationWrite(link::LinkTimings timings = ConsoleTestTimings()) : rig(std::move(timings)) {}
+
     ConsoleOnSimulator rig;
     console::TForm1& w = rig.form();
     lin::LinearizationWorkArea& lin = w.workArea();
@@ -341,6 +344,34 @@ TEST_F(ConfigurationWrite, StraightSegmentsAreTheLinesThroughThePoints) {
     EXPECT_EQ(stored.Records[0], first);
     for (int k = 1; k < 20; ++k) EXPECT_EQ(stored.Records[static_cast<size_t>(k)], second) << k;
     EXPECT_EQ(stored.LastKnot, 0.005f);
+}
+
+// A modal box held open while the write waits runs the reply and the reply
+// timer in its own event loop: with the program's own timings (1000 ms
+// time-out) a box open for 3 s must not turn an answered exchange into a
+// time-out, which would leave the transducer stopped.
+class WriteWithABoxOpen : public ConfigurationWrite {
+public:
+    WriteWithABoxOpen() : ConfigurationWrite(link::LinkTimings{}) {}
+};
+
+TEST_F(WriteWithABoxOpen, LinearizedWriteCompletesAndTheTransducerRunsAgain) {
+    ReadSensor(1, 1)(*this);
+    if (HasFatalFailure()) return;
+    Enter({"linearizováno", "0", "500"});
+    bool held = false;
+    rig.whileWaitingFor(10, [&] {  // the default input image: the transducer is stopped
+        HoldModalBox(3000);
+        held = true;
+    });
+    PressWrite();
+    EXPECT_TRUE(held);
+    EXPECT_EQ(rig.wire(), WriteSequence(LinData::Table));
+    EXPECT_TRUE(rig.allRequestsValid());
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    EXPECT_EQ(rig.progress, kLinearizedProgress);
+    EXPECT_FALSE(rig.sim.stopped());
+    EXPECT_TRUE(w.Konf.Poslat->isEnabled());
 }
 
 TEST_F(ConfigurationWrite, SplineRecordsAreTheFitNarrowedToSingle) {

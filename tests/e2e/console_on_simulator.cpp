@@ -1,5 +1,6 @@
 #include "e2e/console_on_simulator.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -15,6 +16,13 @@ link::LinkTimings ConsoleTestTimings() { return FastLinkTimings(); }
 
 std::ostream& operator<<(std::ostream& os, const Wire& wire) {
     return os << wire.command << ' ' << wire.address << '/' << int(wire.length);
+}
+
+void HoldModalBox(int ms) {
+    QDialog box;
+    box.setModal(true);
+    QTimer::singleShot(ms, &box, &QDialog::reject);
+    box.exec();
 }
 
 std::string SimulatorImagePath(const std::string& file) {

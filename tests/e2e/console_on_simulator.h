@@ -58,6 +58,10 @@ private:
     int sends_ = 0;
 };
 
+// A modal box (a file dialog, a warning) held open for `ms` above whatever
+// runs: a real dialog with its own event loop, as the operator's boxes have.
+void HoldModalBox(int ms);
+
 // The path of one of the simulator's image files (tests/simulator/).
 std::string SimulatorImagePath(const std::string& file);
 

@@ -36,7 +36,7 @@ bool CalibrationPointsTooClose(const CalibrationState& v) {
 std::string ThreeDecimalText(float value) { return platform::FloatToStrFixed(value, 3, '.'); }
 
 CalibrationOutcome ConvertRangeToVolts(const CalibrationState& v) {
-    if (v.LimLow == v.LimHigh) return CalibrationRefusal{kEqualLimitsText, CalibrationField::EdLowLim};
+    if (v.LimLow == v.LimHigh) return CalibrationRefusal{kEqualRangeLimitsText, CalibrationField::EdLowLim};
     if (v.CalLow == v.CalHigh) return CalibrationRefusal{kEqualCalibrationPointsText, CalibrationField::EdCalLow};
     if (v.MeasLow == v.MeasHigh) return CalibrationRefusal{kEqualMeasuredValuesText, CalibrationField::EdMeasLowVal};
     if (CalibrationPointsTooClose(v))
@@ -60,7 +60,7 @@ std::optional<CalibrationRefusal> MissingVoltLimit(bool lowEmpty, bool highEmpty
 }
 
 CalibrationOutcome RangeToWrite(long double lowV, long double highV) {
-    if (lowV == highV) return CalibrationRefusal{kEqualLimitsText, CalibrationField::None};
+    if (lowV == highV) return CalibrationRefusal{kEqualRangeLimitsText, CalibrationField::None};
     // A span of exactly 0.1 V passes although 0.4 − 0.3 is a hair under 0.1
     // in binary: the same allowance as the range checks of "Konfigurace".
     if (SpanBelowMinimum(lowV, highV, kMinimumVoltSpan))

@@ -91,7 +91,7 @@ TEST_P(RangeConversion, ChecksInOrderThenConverts) {
     ExpectShown(ConvertRangeToVolts(state), c.refusal, c.lowV, c.highV);
 }
 
-const CalibrationRefusal kLimitsEqual{kEqualLimitsText, CalibrationField::EdLowLim};
+const CalibrationRefusal kLimitsEqual{kEqualRangeLimitsText, CalibrationField::EdLowLim};
 const CalibrationRefusal kPointsEqual{kEqualCalibrationPointsText, CalibrationField::EdCalLow};
 const CalibrationRefusal kMeasuredEqual{kEqualMeasuredValuesText, CalibrationField::EdMeasLowVal};
 const CalibrationRefusal kPointsTooClose{kCalibrationSpanTooSmallText, CalibrationField::EdCalLow};
@@ -150,7 +150,7 @@ TEST_P(CalibratedRange, RangeForTheWrite) {
     ExpectShown(RangeToWrite(V(c.lowV), V(c.highV)), c.refusal, c.start, c.end);
 }
 
-const CalibrationRefusal kVoltsEqual{kEqualLimitsText, CalibrationField::None};
+const CalibrationRefusal kVoltsEqual{kEqualRangeLimitsText, CalibrationField::None};
 const CalibrationRefusal kVoltSpanSmall{kVoltSpanTooSmallText, CalibrationField::None};
 
 INSTANTIATE_TEST_SUITE_P(

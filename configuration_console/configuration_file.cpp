@@ -57,7 +57,8 @@ private:
 
 // One pass of the file into the fields, in the order of its lines. Setting a
 // text runs no check by itself; each check runs here, right after its field.
-void applyPass(TForm1& w, const ConfigurationPass& pass) {
+// The range checks that end a complete pass run only with `rangeChecks`.
+void applyPass(TForm1& w, const ConfigurationPass& pass, bool rangeChecks) {
     if (pass.rangeStart) {
         w.Config.RangeStart = pass.rangeStart->value;
         w.Konf.Pocatek->setText(q(pass.rangeStart->text));
@@ -78,7 +79,7 @@ void applyPass(TForm1& w, const ConfigurationPass& pass) {
         w.Konf.ChybProud->setEditText(q(*pass.faultCurrent));
         w.ChybProudExit();
     }
-    if (pass.complete) {
+    if (pass.complete && rangeChecks) {
         w.PocatekExit();
         w.KonecExit();
     }
@@ -126,10 +127,15 @@ void TForm1::ctisoubClick() {
     }
     {
         const ExitChecksHeld held(exitHandlers());
-        for (const ConfigurationPass& pass : reading.passes) applyPass(*this, pass);
-        for (std::size_t k = 0; k < reading.furtherPasses; ++k) {
-            PocatekExit();
-            KonecExit();
+        // The pass before a later one has just checked the range. A later pass
+        // that put no value into the fields, such as the one finding a foreign
+        // line after a whole configuration, would check the same fields again
+        // and show the same warnings once more; so would each line after the
+        // file went wrong. They check nothing: each warning of a load shows once.
+        bool first = true;
+        for (const ConfigurationPass& pass : reading.passes) {
+            applyPass(*this, pass, first || pass.rangeStart.has_value());
+            first = false;
         }
     }
     switch (reading.end) {

@@ -125,8 +125,8 @@ struct ConfigurationReading {
     // or an extra line). The load says so once, at its end.
     bool dataError = false;
     // Once a pass has found the file damaged, each line left is one more pass
-    // that reads it in place of the header, finds the same again and runs the
-    // range checks once more; only their number is kept.
+    // that reads it in place of the header and finds the same again; nothing of
+    // it reaches the fields, so only their number is kept.
     std::size_t furtherPasses = 0;
     ConfigurationReadEnd end = ConfigurationReadEnd::EndOfFile;
     int errorNumber = 0;

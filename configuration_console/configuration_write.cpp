@@ -80,29 +80,6 @@ uint8_t ReplyByte(const link::TransducerLink& transducer, uint16_t offset) {
     return transducer.RxData[static_cast<size_t>(link::ReplyPosition(offset))];
 }
 
-// Passes everything on to the operator and notes whether the output scaling
-// refused what it computed from the constants it read: the read itself
-// succeeded then, and nothing has been written yet.
-class ScalingRefusalWatch : public platform::OperatorDialogs {
-public:
-    explicit ScalingRefusalWatch(platform::OperatorDialogs& operatorDialogs) : inner_(operatorDialogs) {}
-    void showMessage(const std::string& text) override {
-        if (text == link::kUnusableCalibrationMessage || text == link::kUnusableRangeMessage) refused = true;
-        inner_.showMessage(text);
-    }
-    bool confirm(const std::string& text) override { return inner_.confirm(text); }
-    std::optional<std::string> chooseOpenFile(const platform::FileDialogOptions& options) override {
-        return inner_.chooseOpenFile(options);
-    }
-    std::optional<std::string> chooseSaveFile(const platform::FileDialogOptions& options) override {
-        return inner_.chooseSaveFile(options);
-    }
-    bool refused = false;
-
-private:
-    platform::OperatorDialogs& inner_;
-};
-
 // What the write sends after "Stop", taken aside before it.
 struct WritePlan {
     LinearizationChoice choice = LinearizationChoice::Unlinearized;
@@ -357,12 +334,14 @@ private:
     }
 
     bool writeOutputScaling() {
-        ScalingRefusalWatch watch(w_.dialogs());
-        link::ReadOutputCalibration(t_, watch, state_.calibration, plan_.rangeStart, plan_.rangeEnd);
-        if (t_.LinkError != 0) {
-            // The constants read give no scaling, and nothing has been written
-            // yet: the transducer goes on with its old configuration.
-            if (watch.refused && link::SendPlainCommand(t_, "Reset")) link::SendPlainCommand(t_, "Continue");
+        switch (link::ReadOutputCalibration(t_, w_.dialogs(), state_.calibration, plan_.rangeStart, plan_.rangeEnd)) {
+        case link::OutputCalibrationRead::Computed: break;
+        case link::OutputCalibrationRead::ReadFailed: return false;
+        case link::OutputCalibrationRead::Refused:
+            // The constants read give no scaling for the range, and nothing
+            // has been written yet: the transducer goes on with its old
+            // configuration.
+            if (link::SendPlainCommand(t_, "Reset")) link::SendPlainCommand(t_, "Continue");
             return false;
         }
         link::WriteOutputScaling(t_, state_.calibration, plan_.rangeStart, plan_.rangeEnd);

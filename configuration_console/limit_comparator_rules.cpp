@@ -108,7 +108,8 @@ std::vector<std::string> CheckComparatorEntry(int comparator, ComparatorEntry en
     }
     const bool outside = IsLimit(entry) ? LimitOutOfRange(value, rangeStart, rangeEnd) : EntryDelayOutOfRange(value);
     if (outside) messages.emplace_back(texts.outOfRange[k]);
-    if (IsLimit(entry) && values.SwitchOnLimit == values.SwitchOffLimit) messages.emplace_back(kEqualLimitsText);
+    if (IsLimit(entry) && values.SwitchOnLimit == values.SwitchOffLimit)
+        messages.emplace_back(kEqualSwitchingLimitsText);
     return messages;
 }
 

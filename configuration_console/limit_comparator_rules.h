@@ -44,7 +44,7 @@ struct ComparatorTexts {
 // Comparator 1 at index 0, comparator 2 at index 1.
 const ComparatorTexts& TextsOf(int comparator);
 
-inline constexpr const char* kEqualLimitsText = "Meze sepnutí a rozepnutí komparátoru nesmí být zcela shodné";
+inline constexpr const char* kEqualSwitchingLimitsText = "Meze sepnutí a rozepnutí komparátoru nesmí být zcela shodné";
 // The read's relay-output test, the same for both comparators.
 inline constexpr const char* kNoSwitchingOutputsText = "Připojený převodník neobsahuje spínací výstupy";
 

@@ -3,7 +3,6 @@
 #include "transducer_link/device_float.h"
 
 #include <cmath>
-#include <limits>
 
 #include "configuration_console/entry_rules.h"
 #include "platform/number_text.h"
@@ -18,15 +17,9 @@ namespace {
 // pair exactly a tenth of the range apart must pass all the same.
 constexpr long double kTenthTolerance = 1e-6L;
 
-// The span of the wanted range as a single; a span too wide for a single
-// counts as infinitely wide, so that no calibration can be close enough.
-long double RangeSpanAsSingle(long double low, long double high) {
-    const std::optional<float> span = link::NarrowToSingle(std::fabs(high - low));
-    return span ? static_cast<long double>(*span) : std::numeric_limits<long double>::infinity();
-}
-
-bool CalibrationPointsTooClose(const CalibrationState& v) {
-    const long double tenth = RangeSpanAsSingle(v.LimLow, v.LimHigh) / 10;
+// `span` is the wanted range's, narrowed to single.
+bool CalibrationPointsTooClose(const CalibrationState& v, float span) {
+    const long double tenth = static_cast<long double>(span) / 10;
     const long double apart = std::fabs(v.CalHigh - v.CalLow);
     return apart < tenth * (1 - kTenthTolerance);
 }
@@ -36,10 +29,14 @@ bool CalibrationPointsTooClose(const CalibrationState& v) {
 std::string ThreeDecimalText(float value) { return platform::FloatToStrFixed(value, 3, '.'); }
 
 CalibrationOutcome ConvertRangeToVolts(const CalibrationState& v) {
-    if (v.LimLow == v.LimHigh) return CalibrationRefusal{kEqualLimitsText, CalibrationField::EdLowLim};
+    if (v.LimLow == v.LimHigh) return CalibrationRefusal{kEqualRangeLimitsText, CalibrationField::EdLowLim};
     if (v.CalLow == v.CalHigh) return CalibrationRefusal{kEqualCalibrationPointsText, CalibrationField::EdCalLow};
     if (v.MeasLow == v.MeasHigh) return CalibrationRefusal{kEqualMeasuredValuesText, CalibrationField::EdMeasLowVal};
-    if (CalibrationPointsTooClose(v))
+    // A range too wide for a single is an overflow of the conversion, like a
+    // limit in volts beyond it, not a calibration whose points are too close.
+    const std::optional<float> span = link::NarrowToSingle(std::fabs(v.LimHigh - v.LimLow));
+    if (!span) return CalibrationRefusal{kConversionFailedText, CalibrationField::None};
+    if (CalibrationPointsTooClose(v, *span))
         return CalibrationRefusal{kCalibrationSpanTooSmallText, CalibrationField::EdCalLow};
 
     // The line u = k·pH + q through the two calibration points. It usually
@@ -60,7 +57,7 @@ std::optional<CalibrationRefusal> MissingVoltLimit(bool lowEmpty, bool highEmpty
 }
 
 CalibrationOutcome RangeToWrite(long double lowV, long double highV) {
-    if (lowV == highV) return CalibrationRefusal{kEqualLimitsText, CalibrationField::None};
+    if (lowV == highV) return CalibrationRefusal{kEqualRangeLimitsText, CalibrationField::None};
     // A span of exactly 0.1 V passes although 0.4 − 0.3 is a hair under 0.1
     // in binary: the same allowance as the range checks of "Konfigurace".
     if (SpanBelowMinimum(lowV, highV, kMinimumVoltSpan))

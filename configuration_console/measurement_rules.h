@@ -14,7 +14,7 @@
 namespace kr3::console {
 
 inline constexpr const char* kBadCalibrationValueText = "Špatně zadaná hodnota.";
-inline constexpr const char* kEqualLimitsText = "Dolní a horní mez rozsahu jsou stejné !";
+inline constexpr const char* kEqualRangeLimitsText = "Dolní a horní mez rozsahu jsou stejné !";
 inline constexpr const char* kEqualCalibrationPointsText = "Dolní a horní bod kalibrace nemůže být stejný !";
 inline constexpr const char* kEqualMeasuredValuesText =
     "Dolní a horní změřená hodnota při kalibraci nemůže být stejná !";

@@ -65,15 +65,15 @@ std::optional<ScalingResult> ComputeOutputScaling(float F1, float F2, float I1, 
     return ScalingResult{*offset4mA, *singleGain};
 }
 
-void ReadOutputCalibration(LinkChannel& link, platform::OperatorDialogs& dialogs,
-                           OutputCalibration& calibration, float rangeStart, float rangeEnd) {
+OutputCalibrationRead ReadOutputCalibration(LinkChannel& link, platform::OperatorDialogs& dialogs,
+                                            OutputCalibration& calibration, float rangeStart, float rangeEnd) {
     // Equal or unusable ends are known before any traffic: refuse them without touching the transducer.
     if (!UsableRange(rangeStart, rangeEnd)) {
         Refuse(link, dialogs, kUnusableRangeMessage);
-        return;
+        return OutputCalibrationRead::Refused;
     }
 
-    if (!ReadBlock(link, eeprom::OutputCalibrationRead)) return;
+    if (!ReadBlock(link, eeprom::OutputCalibrationRead)) return OutputCalibrationRead::ReadFailed;
 
     DeviceFloatCodec codec;
     calibration.F1 = codec.ReplyFloat(link.RxData, ReplyPosition(eeprom::kF1Offset));
@@ -87,10 +87,11 @@ void ReadOutputCalibration(LinkChannel& link, platform::OperatorDialogs& dialogs
                                               rangeStart, rangeEnd);
     if (!scaling) {
         Refuse(link, dialogs, CalibrationUnusable(calibration) ? kUnusableCalibrationMessage : kUnusableRangeMessage);
-        return;
+        return OutputCalibrationRead::Refused;
     }
     calibration.Offset4mA = scaling->Offset4mA;
     calibration.Gain = scaling->Gain;
+    return OutputCalibrationRead::Computed;
 }
 
 void FillOutputScalingFrame(const OutputCalibration& calibration, float rangeStart, float rangeEnd,

@@ -60,6 +60,13 @@ struct ScalingResult {
 std::optional<ScalingResult> ComputeOutputScaling(float F1, float F2, float I1, float I2, float rangeStart,
                                                   float rangeEnd);
 
+// How ReadOutputCalibration ended.
+enum class OutputCalibrationRead {
+    Computed,    // Offset4mA and Gain hold the scaling for the range
+    ReadFailed,  // the exchange failed, and the link has said why
+    Refused,     // the range or the constants read give no scaling, and the operator has been told
+};
+
 // Reads EEPROM 36/16 into F1..I2, warns about and replaces bad currents, and
 // computes Offset4mA and Gain for the range (start at 4 mA, end at 20 mA).
 // A failed read leaves every value as it was. A range that has no scaling is
@@ -67,9 +74,11 @@ std::optional<ScalingResult> ComputeOutputScaling(float F1, float F2, float I1, 
 // on LinkError writes nothing; equal or unusable ends are refused before
 // anything is sent. Read constants F1, F2 that are no usable number, or that
 // give a scaling the transducer cannot store, are refused the same way with
-// kUnusableCalibrationMessage (Offset4mA and Gain unchanged).
-void ReadOutputCalibration(LinkChannel& link, platform::OperatorDialogs& dialogs,
-                           OutputCalibration& calibration, float rangeStart, float rangeEnd);
+// kUnusableCalibrationMessage (Offset4mA and Gain unchanged). The result tells
+// a refusal, after which the transducer still answers, from a failed read.
+[[nodiscard]] OutputCalibrationRead ReadOutputCalibration(LinkChannel& link, platform::OperatorDialogs& dialogs,
+                                                          OutputCalibration& calibration, float rangeStart,
+                                                          float rangeEnd);
 
 // TxData[1..16]: Offset4mA, Gain, range start, range end.
 void FillOutputScalingFrame(const OutputCalibration& calibration, float rangeStart, float rangeEnd,

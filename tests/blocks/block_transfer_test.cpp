@@ -135,7 +135,8 @@ protected:
 
 TEST_F(OutputScalingTransfer, ReadsComputesAndWritesTheScalingFrame) {
     StoreCalibration(1000, 17000, 3.5f, 19.5f);
-    link::ReadOutputCalibration(rig.link, rig.dialogs, calibration, 0.0f, 0.5f);
+    ASSERT_EQ(link::ReadOutputCalibration(rig.link, rig.dialogs, calibration, 0.0f, 0.5f),
+              link::OutputCalibrationRead::Computed);
     ASSERT_EQ(rig.link.LinkError, 0);
     EXPECT_EQ(rig.frames("ReadEEPROM"), (FrameList{{36, 16}}));
     EXPECT_EQ(calibration.F1, 1000.0f);
@@ -157,7 +158,8 @@ TEST_F(OutputScalingTransfer, ReadsComputesAndWritesTheScalingFrame) {
 
 TEST_F(OutputScalingTransfer, BadCurrentsAreWarnedAboutAndReplaced) {
     StoreCalibration(1000, 17000, 2.9f, 22.5f);
-    link::ReadOutputCalibration(rig.link, rig.dialogs, calibration, 0.5f, 0.0f);
+    EXPECT_EQ(link::ReadOutputCalibration(rig.link, rig.dialogs, calibration, 0.5f, 0.0f),
+              link::OutputCalibrationRead::Computed);
     EXPECT_EQ(rig.link.LinkError, 0);
     EXPECT_EQ(rig.dialogs.messages(), (std::vector<std::string>{link::kBadI1Message, link::kBadI2Message}));
     EXPECT_EQ(calibration.I1, 4.0f);
@@ -182,7 +184,8 @@ TEST_F(OutputScalingTransfer, AFailedReadLeavesEveryValueAsItWas) {
         calibration = before;
         rig.sim.injectFaultWhen([](const sim::Exchange& e) { return e.name == "ReadEEPROM"; }, c.fault,
                                 rig.timings.attempts);
-        link::ReadOutputCalibration(rig.link, rig.dialogs, calibration, 0.0f, 0.5f);
+        EXPECT_EQ(link::ReadOutputCalibration(rig.link, rig.dialogs, calibration, 0.0f, 0.5f),
+                  link::OutputCalibrationRead::ReadFailed);
         rig.sim.clearFaults();
         EXPECT_EQ(rig.link.LinkError, 1);
         EXPECT_EQ(rig.dialogs.messages(), c.messages);
@@ -199,13 +202,29 @@ TEST_F(OutputScalingTransfer, AZeroSpanIsRefusedBeforeAnyTraffic) {
     StoreCalibration(1000, 17000, 4, 20);
     const link::OutputCalibration before{1, 2, 3, 4, 5, 6};
     calibration = before;
-    link::ReadOutputCalibration(rig.link, rig.dialogs, calibration, 0.25f, 0.25f);
+    EXPECT_EQ(link::ReadOutputCalibration(rig.link, rig.dialogs, calibration, 0.25f, 0.25f),
+              link::OutputCalibrationRead::Refused);
     EXPECT_EQ(rig.link.LinkError, 1);
     EXPECT_EQ(rig.dialogs.messages(), std::vector<std::string>{link::kUnusableRangeMessage});
     EXPECT_TRUE(rig.sim.exchanges().empty());
     EXPECT_EQ(calibration.Offset4mA, before.Offset4mA);
     EXPECT_EQ(calibration.Gain, before.Gain);
     EXPECT_EQ(calibration.F1, before.F1);
+}
+
+// A span so narrow that the gain exceeds what the transducer's real carries is
+// found only once the constants are read: a refusal all the same, not a failed read.
+TEST_F(OutputScalingTransfer, AGainBeyondTheTransducersRealIsRefusedAfterTheRead) {
+    StoreCalibration(1000, 17000, 4, 20);
+    const link::OutputCalibration before{1, 2, 3, 4, 5, 6};
+    calibration = before;
+    EXPECT_EQ(link::ReadOutputCalibration(rig.link, rig.dialogs, calibration, 0.0f, 1e-34f),
+              link::OutputCalibrationRead::Refused);
+    EXPECT_EQ(rig.link.LinkError, 1);
+    EXPECT_EQ(rig.frames("ReadEEPROM"), (FrameList{{36, 16}}));
+    EXPECT_EQ(rig.dialogs.messages(), std::vector<std::string>{link::kUnusableRangeMessage});
+    EXPECT_EQ(calibration.Offset4mA, before.Offset4mA);
+    EXPECT_EQ(calibration.Gain, before.Gain);
 }
 
 // An erased calibration block (all 0xFF) reads as two huge negative converter
@@ -215,7 +234,8 @@ TEST_F(OutputScalingTransfer, AnErasedCalibrationBlockIsRefused) {
     rig.sim.setEeprom(36, Bytes(16, 0xFF));
     const link::OutputCalibration before{1, 2, 3, 4, 5, 6};
     calibration = before;
-    link::ReadOutputCalibration(rig.link, rig.dialogs, calibration, 0.0f, 0.5f);
+    EXPECT_EQ(link::ReadOutputCalibration(rig.link, rig.dialogs, calibration, 0.0f, 0.5f),
+              link::OutputCalibrationRead::Refused);
     EXPECT_EQ(rig.link.LinkError, 1);
     EXPECT_EQ(rig.dialogs.messages(), (std::vector<std::string>{link::kBadI1Message, link::kBadI2Message,
                                                                 link::kUnusableCalibrationMessage}));

@@ -91,7 +91,7 @@ TEST_P(RangeConversion, ChecksInOrderThenConverts) {
     ExpectShown(ConvertRangeToVolts(state), c.refusal, c.lowV, c.highV);
 }
 
-const CalibrationRefusal kLimitsEqual{kEqualLimitsText, CalibrationField::EdLowLim};
+const CalibrationRefusal kLimitsEqual{kEqualRangeLimitsText, CalibrationField::EdLowLim};
 const CalibrationRefusal kPointsEqual{kEqualCalibrationPointsText, CalibrationField::EdCalLow};
 const CalibrationRefusal kMeasuredEqual{kEqualMeasuredValuesText, CalibrationField::EdMeasLowVal};
 const CalibrationRefusal kPointsTooClose{kCalibrationSpanTooSmallText, CalibrationField::EdCalLow};
@@ -119,7 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"JustUnderATenth", "4", "5.39", "0.14", "0", "0", "14", kPointsTooClose},
         // Beyond the single range after narrowing, and beyond the extended range.
         ConversionCase{"LimitsBeyondSingle", "4.01", "7", "1E4000", "-1E4000", "0", "14", kConversionFailed},
-        ConversionCase{"SlopeBeyondExtended", "0", "0.001", "1E4930", "-1E4930", "0", "0.001", kConversionFailed}),
+        ConversionCase{"SlopeBeyondExtended", "0", "0.001", "1E4930", "-1E4930", "0", "0.001", kConversionFailed},
+        // Each end of the pH range fits a single, their span does not.
+        ConversionCase{"RangeSpanBeyondSingle", "4.01", "7", "0.171", "-0.01", "-3E38", "3E38", kConversionFailed}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // --- Calibration write ---
@@ -150,7 +152,7 @@ TEST_P(CalibratedRange, RangeForTheWrite) {
     ExpectShown(RangeToWrite(V(c.lowV), V(c.highV)), c.refusal, c.start, c.end);
 }
 
-const CalibrationRefusal kVoltsEqual{kEqualLimitsText, CalibrationField::None};
+const CalibrationRefusal kVoltsEqual{kEqualRangeLimitsText, CalibrationField::None};
 const CalibrationRefusal kVoltSpanSmall{kVoltSpanTooSmallText, CalibrationField::None};
 
 INSTANTIATE_TEST_SUITE_P(

@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionRow{"Defaults", "4.01", "7", "0.171", "-0.010", "0", "14", {}, nullptr, "0.414", "-0.434"},
         ConversionRow{"NothingMeasured", "4.01", "7", "", "", "0", "14", {console::kEqualMeasuredValuesText},
                       &console::CalibrationTab::EdMeasLowVal, kBefore, kBefore},
-        ConversionRow{"EqualLimits", "4.01", "7", "0.171", "-0.010", "5", "5", {console::kEqualLimitsText},
+        ConversionRow{"EqualLimits", "4.01", "7", "0.171", "-0.010", "5", "5", {console::kEqualRangeLimitsText},
                       &console::CalibrationTab::EdLowLim, kBefore, kBefore},
         ConversionRow{"EqualPoints", "7", "7", "0.171", "-0.010", "0", "14", {console::kEqualCalibrationPointsText},
                       &console::CalibrationTab::EdCalLow, kBefore, kBefore},
@@ -236,14 +236,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "0.900"},
         WriteRow{"HighMissing", "0.414", "", {console::kHighVoltLimitMissingText}, &console::CalibrationTab::EdHighLimV, false,
                  "0.100", "0.900"},
-        WriteRow{"Equal", "0.414", "0.414", {console::kEqualLimitsText}, nullptr, false, "0.100", "0.900"},
+        WriteRow{"Equal", "0.414", "0.414", {console::kEqualRangeLimitsText}, nullptr, false, "0.100", "0.900"},
         WriteRow{"TooNarrow", "0.40", "0.35", {console::kVoltSpanTooSmallText}, nullptr, false, "0.100", "0.900"},
         WriteRow{"WideEnough", "0.40", "0.25", {}, nullptr, true, "0.400", "0.250"},
         WriteRow{"ExactlyATenthOfAVolt", "0.40", "0.30", {}, nullptr, true, "0.400", "0.300"},
         WriteRow{"BeyondSingle", "1E39", "0", {console::kConversionFailedText}, nullptr, false, "0.100", "0.900"},
         // Both refused: their values are still 0, and 0 … 0 is no range.
-        WriteRow{"BothRefused", "abc", "x", {kBad, kBad, console::kEqualLimitsText}, &console::CalibrationTab::EdHighLimV, false,
-                 "0.100", "0.900"}),
+        WriteRow{"BothRefused", "abc", "x", {kBad, kBad, console::kEqualRangeLimitsText},
+                 &console::CalibrationTab::EdHighLimV, false, "0.100", "0.900"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The operator's earlier 0.414 stays in force when the field's text is then

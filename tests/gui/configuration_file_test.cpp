@@ -326,13 +326,10 @@ TEST_F(FileWindow, DamagedFiles) {
     const std::string noAccent = Replaced(Replaced(example, "doln\xed", "dolni"), "0.414", "0.5");
     std::string fiftyMore = noAccent;
     for (int k = 0; k < 50; ++k) fiftyMore += "x\r\n";
-    // Each pass ends with both range checks, each too small a span here; the
-    // data error is told once at the end.
-    const auto spanEachPass = [](std::size_t passes) {
-        Messages messages(2 * passes, kSpan);
-        messages.push_back(kDataError);
-        return messages;
-    };
+    // The damaged pass ends with both range checks, each too small a span
+    // here; the lines after it check nothing again, and the data error is told
+    // once at the end.
+    const Messages spanOnce{kSpan, kSpan, kDataError};
     const Fields fromFile = ExampleFields('.');
     struct Row {
         const char* name;
@@ -346,10 +343,9 @@ TEST_F(FileWindow, DamagedFiles) {
         {"only the first two lines", header, {"0", "0.5", kBefore.linearizace, "2", "podproud"}, {kDataError}, 1},
         // 0.5 to 0.5 is too small a span. The damaged line 3 is the first
         // pass; each of the 5 lines after it is one further pass.
-        {"dolni without the accent", noAccent, {"0.5", "0.5", kBefore.linearizace, "2", "podproud"},
-         spanEachPass(1 + 5), 1},
+        {"dolni without the accent", noAccent, {"0.5", "0.5", kBefore.linearizace, "2", "podproud"}, spanOnce, 1},
         {"the same with fifty lines more", fiftyMore, {"0.5", "0.5", kBefore.linearizace, "2", "podproud"},
-         spanEachPass(1 + 5 + 50), 1},
+         spanOnce, 1},
         {"damping 2 without its unit", Replaced(example, "1s", "2"),
          {"0.414", "-0.434", "nelinearizováno", "", "nadproud"}, {}, 1},
         {"an empty ninth line", example + "\r\n", fromFile, {kDataError}, 1},
@@ -387,6 +383,55 @@ TEST_F(FileWindow, DamagedFiles) {
         EXPECT_EQ(w().workArea().FileOk, row.fileOk);
         for (const ButtonsDuring& b : duringDialogs)
             EXPECT_TRUE(b.kind != Kind::Message || !b.ctisoub) << "off while its messages show";
+        EXPECT_TRUE(button("ctisoub")->isEnabled());
+    }
+}
+
+// Lines after a whole configuration, or a foreign file of any length: the
+// range is checked by the pass that finds the damage and not again, so each
+// warning shows once, then the data error. A second configuration in the file
+// is checked as the first one was.
+TEST_F(FileWindow, EachWarningOfALoadShowsOnce) {
+    const std::string endOutside = "Horní hodnota rozsahu musí být v intervalu -0.500 až 1.000 V";
+    const std::string startOutside = "Dolní hodnota rozsahu musí být v intervalu -0.500 až 1.000 V";
+    const auto configuration = [](const char* start, const char* end) {
+        return *console::ConfigurationFileBytes({start, end, "V", "nelinearizováno", "1", "nadproud"});
+    };
+    const auto foreignLines = [](int count) {
+        std::string lines;
+        for (int k = 1; k <= count; ++k) lines += "line " + std::to_string(k) + " of another file\r\n";
+        return lines;
+    };
+    // The range end outside the input's span, so that every range check warns.
+    const Fields before{"0.1", "5", "nelinearizováno", "2", "podproud"};
+    const Fields zeroToFive{"0", "5", "nelinearizováno", "1", "nadproud"};
+    struct Row {
+        const char* name;
+        std::string bytes;
+        Fields after;
+        Messages messages;
+    };
+    const std::vector<Row> rows{
+        {"0 … 5 V, then forty foreign lines", configuration("0", "5") + foreignLines(40), zeroToFive,
+         {endOutside, kDataError}},
+        // The fields as they stood are checked, as the operator would have them.
+        {"one foreign line", foreignLines(1), before, {endOutside, kDataError}},
+        {"forty foreign lines", foreignLines(40), before, {endOutside, kDataError}},
+        {"0 … 5 V, then -1 … 0.5 V", configuration("0", "5") + configuration("-1", "0.5"),
+         {"-1", "0.5", "nelinearizováno", "1", "nadproud"}, {endOutside, startOutside}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = path("load.txt");
+        put(file, row.bytes);
+        setFields(before, 0.1L, 5.0L);
+        app.dialogs.clear();
+
+        load(file);
+
+        EXPECT_EQ(app.dialogs.messages(), row.messages);
+        EXPECT_EQ(fields(), row.after);
+        EXPECT_EQ(w().workArea().FileOk, 1);
         EXPECT_TRUE(button("ctisoub")->isEnabled());
     }
 }

@@ -195,7 +195,8 @@ private:
         switch (plan_.choice) {
         case LinearizationChoice::FromFile: {
             lin_.CharacteristicType = lin::kFileLineCurve;
-            const float atStart = static_cast<float>(characteristicAt(w_.Config.RangeStart));
+            // An input value no single holds overdrives every input range.
+            const float atStart = link::NarrowToSingleOrNaN(characteristicAt(w_.Config.RangeStart));
             state_.NeededInputSpan = LargerMagnitude(atStart, characteristicAt(w_.Config.RangeEnd));
             break;
         }
@@ -414,7 +415,8 @@ void TForm1::zadHodPuvodni() {
         const auto valueAt = [this](long double argument) {
             Lin.CharacteristicArgument = argument;
             Characteristic.EvaluateCharacteristic();
-            return static_cast<float>(Lin.CharacteristicResult);
+            // One that no single holds is refused with the range blocks.
+            return link::NarrowToSingleOrNaN(Lin.CharacteristicResult);
         };
         blocks.StoredRangeStart = valueAt(Config.RangeStart);
         blocks.StoredRangeEnd = valueAt(Config.RangeEnd);

@@ -23,7 +23,8 @@ constexpr std::array<InputRangeRow, 6> kInputRanges{{
     {1.0L, 53},
 }};
 
-float Narrow(long double value) { return static_cast<float>(value); }
+// A value no single holds stays no number, which the checks refuse.
+float Narrow(long double value) { return link::NarrowToSingleOrNaN(value); }
 
 void PutReal(link::TxPayload& TxData, int position, float value) {
     link::DeviceFloatCodec codec;

@@ -59,7 +59,8 @@ struct RangeBlocks {
 
 // The range as the transducer stores it (start and end in the operator's
 // order), a fifth of its span, the ends widened by a twentieth of the span,
-// and the range as typed; each computed in extended precision and narrowed.
+// and the range as typed; each computed in extended precision and narrowed
+// (NaN for one that no single holds, which RefusalOfRangeBlocks refuses).
 RangeBlocks PrepareRangeBlocks(const OrderedRange& range, long double typedStart, long double typedEnd);
 
 // Whether the configuration read will show the stored range through the

@@ -16,6 +16,7 @@
 #include "configuration_console/main_window.h"
 #include "linearization/points_dialog.h"
 #include "platform/number_text.h"
+#include "transducer_link/device_float.h"
 
 namespace kr3::console {
 
@@ -197,7 +198,8 @@ void TForm1::TlumeniExit() {
         dialogs().showMessage("Povolená mez pro konstantu tlumení je 0.1 až 100 s");
         ReturnFocusTo(Konf.Tlumeni);
     }
-    Config.DampingTimeSingle = static_cast<float>(Config.DampingTime);
+    // A time no single holds has no copy to send: the write refuses it before "Stop".
+    Config.DampingTimeSingle = link::NarrowToSingleOrNaN(Config.DampingTime);
     Config.FilterCoefficient = DampingFilterCoefficient(Config.DampingTime);
 }
 

@@ -33,7 +33,7 @@ struct ConfigurationValues {
     long double RangeStart = 0;
     long double RangeEnd = 0;
     long double DampingTime = 0;
-    float DampingTimeSingle = 0;  // the copy the write sends
+    float DampingTimeSingle = 0;  // the copy the write sends; NaN when no single holds the time
     float FilterCoefficient = 0;
     uint8_t InputRangeCode = 0;
     uint8_t InputTypeCode = 0;

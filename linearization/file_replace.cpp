@@ -108,6 +108,19 @@ int writeAll(int fd, const std::string& bytes) {
     return 0;
 }
 
+// The existing file written over where it lies, for when no new file can be
+// put beside it. Opened without creating, so a file that went away meanwhile
+// is not made anew; what was longer than the new content is cut off.
+int writeInPlace(const std::string& target, const std::string& bytes) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return lastError();
+    int error = writeAll(fd, bytes);
+    if (error == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) error = lastError();
+    if (error == 0 && ::fsync(fd) != 0) error = lastError();
+    if (::close(fd) != 0 && error == 0) error = lastError();
+    return error;
+}
+
 }  // namespace
 
 int ReplaceFileContents(const std::string& fileName, const std::string& bytes) {
@@ -127,7 +140,13 @@ int ReplaceFileContents(const std::string& fileName, const std::string& bytes) {
 
     std::string temporary;
     const int fd = createTemporary(target, exists ? &info : nullptr, temporary);
-    if (fd < 0) return lastError();
+    if (fd < 0) {
+        // A folder that lets the user change its files but not add one, or a
+        // name too long to take the temporary's suffix: the existing file can
+        // still get its new content, though not all at once.
+        if (exists && (errno == EACCES || errno == ENAMETOOLONG)) return writeInPlace(target, bytes);
+        return lastError();
+    }
     int error = writeAll(fd, bytes);
     // On the disk before the name moves: a crash right after the rename must
     // not leave an empty file where the configuration was.

@@ -41,6 +41,13 @@ inline std::optional<float> NarrowToSingle(long double value) {
     return static_cast<float>(value);
 }
 
+// The same for a single that is kept for later: a value no single holds is
+// kept as NaN, which FitsDeviceFloat refuses, so that the check made before
+// anything is sent refuses it too.
+inline float NarrowToSingleOrNaN(long double value) {
+    return NarrowToSingle(value).value_or(std::numeric_limits<float>::quiet_NaN());
+}
+
 // An extended value as the single the transducer stores and gives back
 // unchanged, or nothing when it cannot keep it.
 inline std::optional<float> ToDeviceSingle(long double value) {

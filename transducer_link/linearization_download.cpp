@@ -12,7 +12,9 @@ namespace {
 static_assert(kIntervalRecordCount == lin::kSplineIntervals);
 static_assert(kIntervalRecordCount == eeprom::kIntervalRecordCount);
 
-float Narrowed(long double value) { return static_cast<float>(value); }
+// A value no single holds becomes NaN, which the write's checks of the table
+// and of the coefficients refuse before anything is sent.
+float Narrowed(long double value) { return NarrowToSingleOrNaN(value); }
 
 }  // namespace
 

@@ -211,6 +211,23 @@ TEST_F(SplineIntervals, ATenthIsStoredAsTheNearestSingle) {
     EXPECT_EQ(std::bit_cast<uint32_t>(table.Records[3].Knot), 0x3DCCCCCDU);
 }
 
+// A knot or coefficient that no single holds becomes NaN, which the write's
+// check of the table refuses; the other fields are copied as ever.
+TEST_F(SplineIntervals, AValueBeyondTheSingleBecomesNoNumber) {
+    spline.SplineIntervalCount = 20;
+    spline.SplineKnots[3] = -1e39L;
+    spline.SplineKnots[20] = 1e39L;
+    spline.SplineB[5] = 1e300L;
+    ASSERT_TRUE(Prepare());
+    EXPECT_TRUE(std::isnan(table.Records[3].Knot));
+    EXPECT_TRUE(std::isnan(table.LastKnot));
+    EXPECT_TRUE(std::isnan(table.Records[5].LinearCoef));
+    link::IntervalRecord stored = table.Records[5], fitted = Fitted(5);
+    stored.LinearCoef = fitted.LinearCoef = 0;
+    EXPECT_EQ(stored, fitted);
+    EXPECT_EQ(table.Records[4], Fitted(4));
+}
+
 // ---------------------------------------------------------------- starting the fits
 
 constexpr int kTypeK = 1;

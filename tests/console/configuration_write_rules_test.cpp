@@ -237,6 +237,8 @@ TEST(RefusalBeforeStop, AMarginBeyondTheTransducersReal) {
     // The ends fit, the margin a twentieth of the span beyond them does not.
     EXPECT_EQ(RefusalOfRangeBlocks(PrepareRangeBlocks(OrderRange(-8e37L, 8e37L), -8e37L, 8e37L)),
               std::string(kRangeNotStorable));
+    // A typed end that no single holds at all.
+    EXPECT_EQ(RefusalOfRangeBlocks(PrepareRangeBlocks(OrderRange(0, 1), 0, 1e39L)), std::string(kRangeNotStorable));
 }
 
 TEST(RefusalBeforeStop, IntervalTableWithANaNOrAHugeField) {

@@ -588,6 +588,34 @@ INSTANTIATE_TEST_SUITE_P(
                     {"špatně zadaná časová konstanta tlumení", "Povolená mez pro konstantu tlumení je 0.1 až 100 s",
                      console::kDampingTextRefused},
                     {}},
+        // Nor may a value that no single holds.
+        FailureCase{"DampingBeyondSingle",
+                    {"nelinearizováno", "0", "0.5", "1e39"},
+                    nullptr,
+                    {},
+                    {"Povolená mez pro konstantu tlumení je 0.1 až 100 s", console::kDampingNotStorable},
+                    {}},
+        // The line through the file's ends puts the start 1 at 1e39 at the input.
+        FailureCase{"FileInputValueBeyondSingle",
+                    {"ze souboru", "1", "0"},
+                    [](ConfigurationWrite& t) {
+                        t.ChoosePointFile("0 0\n1e39 1\n");
+                        t.rig.dialogs().clear();
+                    },
+                    {},
+                    {console::kOverdrivenInputMessage},
+                    {}},
+        // Pt100 at 1e25 °C: a resistance far beyond a single, stored as the range's end.
+        FailureCase{"SensorValueBeyondSingle",
+                    {"linearizováno", "0", "1e25"},
+                    [](ConfigurationWrite& t) {
+                        SensorImage(t.rig, 16, 9);
+                        t.PressRead();
+                        t.Enter({"linearizováno", "0", "1e25"});
+                    },
+                    {},
+                    {kEndOutsideVolts, console::kRangeNotStorable},
+                    {}},
         FailureCase{"RangeTextIsNoNumber",
                     {"nelinearizováno", "abc", "0.5"},
                     nullptr,

@@ -276,20 +276,25 @@ TEST_F(FileWindow, SaveThatStops) {
     }
 }
 
-// A folder that cannot be written, and a write-protected file in one that can:
-// the new file could be put in place of the protected one, but it must not be.
+// A folder that takes no new file: a writable file in it is written where it
+// lies, a write-protected one stays as it is there as in a folder that can be
+// written, where the new file could be put in place of it but must not be.
 TEST_F(FileWindow, SaveIntoFolderWithoutWriteAccess) {
     if (::geteuid() == 0) GTEST_SKIP() << "running as root, for whom every folder and file is writable";
     struct Row {
         const char* folder;
         mode_t folderMode, fileMode;
+        int error;  // 0: saved
     };
-    for (const Row& row : {Row{"locked", 0555, 0644}, Row{"protected file", 0755, 0444}}) {
+    for (const Row& row : {Row{"locked", 0555, 0644, 0}, Row{"locked, protected file", 0555, 0444, EACCES},
+                           Row{"protected file", 0755, 0444, EACCES}}) {
         SCOPED_TRACE(row.folder);
         const std::string folder = path(row.folder);
         ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
         const std::string target = folder + "/kr3.txt";
-        put(target, "before");
+        // Longer than the configuration: what is left over must not stay behind it.
+        const std::string before(400, 'b');
+        put(target, before);
         ASSERT_EQ(::chmod(target.c_str(), row.fileMode), 0);
         ASSERT_EQ(::chmod(folder.c_str(), row.folderMode), 0);
         setFields(ExampleFields('.'), 0.414L, -0.434L);
@@ -299,10 +304,16 @@ TEST_F(FileWindow, SaveIntoFolderWithoutWriteAccess) {
         save(target);
         ::chmod(folder.c_str(), 0755);
 
-        EXPECT_EQ(app.dialogs.messages(), Messages{"Chyba c. " + std::to_string(EACCES)});
-        EXPECT_EQ(contentOf(target), "before");
+        if (row.error == 0) {
+            EXPECT_EQ(app.dialogs.messages(), Messages{});
+            EXPECT_EQ(Hex(contentOf(target)), ExampleHex('.'));
+            EXPECT_EQ(w().workArea().FileOk, 1);
+        } else {
+            EXPECT_EQ(app.dialogs.messages(), Messages{"Chyba c. " + std::to_string(row.error)});
+            EXPECT_EQ(contentOf(target), before);
+            EXPECT_EQ(w().workArea().FileOk, kFileOkUntouched);
+        }
         EXPECT_EQ(entries(folder), QStringList{QStringLiteral("kr3.txt")});
-        EXPECT_EQ(w().workArea().FileOk, kFileOkUntouched);
         EXPECT_TRUE(button("Ulosoub")->isEnabled());
     }
 }

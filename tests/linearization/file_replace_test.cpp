@@ -36,6 +36,10 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(content.data(), static_cast<qint64>(content.size()));
     }
+    static mode_t modeOf(const std::string& file) {
+        struct stat info {};
+        return ::stat(file.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+    }
     // Everything in the folder, hidden files and pipes included.
     QStringList entries() const {
         return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -51,9 +55,7 @@ TEST_F(ReplaceFile, NewContentKeepsTheFileMode) {
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
     EXPECT_EQ(ReplaceFileContents(target, fresh), 0);
     EXPECT_EQ(contentOf(target), fresh);
-    struct stat info {};
-    ASSERT_EQ(::stat(target.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(modeOf(target), 0640u);
     EXPECT_EQ(entries(), QStringList{QStringLiteral("konfigurace.txt")});
 }
 
@@ -88,6 +90,19 @@ TEST_F(ReplaceFile, FailurePartWayLeavesTheOldFile) {
     EXPECT_EQ(error, EFBIG);
     EXPECT_EQ(contentOf(target), "old");
     EXPECT_EQ(entries(), QStringList{QStringLiteral("konfigurace.txt")});
+}
+
+// A name of 250 of the 255 characters a name may have leaves no room for the
+// temporary file's suffix: the existing file is written where it lies.
+TEST_F(ReplaceFile, NameTooLongForATemporaryIsWrittenInPlace) {
+    const std::string name = std::string(246, 'k') + ".txt";
+    const std::string target = path(name.c_str());
+    put(target, std::string(1000, 'o'));  // longer than the new content
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    EXPECT_EQ(ReplaceFileContents(target, fresh), 0);
+    EXPECT_EQ(contentOf(target), fresh);
+    EXPECT_EQ(modeOf(target), 0640u);
+    EXPECT_EQ(entries(), QStringList{QString::fromStdString(name)});
 }
 
 TEST_F(ReplaceFile, RefusesWhatIsNoPlainFile) {

@@ -605,7 +605,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {console::kOverdrivenInputMessage},
                     {}},
-        // Pt100 at 1e25 °C: a resistance far beyond a single, stored as the range's end.
+        // Pt100 at 1e25 °C would be a resistance far beyond a single, stored as
+        // the range's end; the end is beyond the sensor's limits first.
         FailureCase{"SensorValueBeyondSingle",
                     {"linearizováno", "0", "1e25"},
                     [](ConfigurationWrite& t) {
@@ -614,7 +615,8 @@ INSTANTIATE_TEST_SUITE_P(
                         t.Enter({"linearizováno", "0", "1e25"});
                     },
                     {},
-                    {kEndOutsideVolts, console::kRangeNotStorable},
+                    {"Horní hodnota rozsahu musí být v intervalu -200.000 až 850.000 °C",
+                     std::string(console::kRangeEndBeyondSensor) + "-200.000 až 850.000 °C."},
                     {}},
         FailureCase{"RangeTextIsNoNumber",
                     {"nelinearizováno", "abc", "0.5"},

@@ -106,8 +106,9 @@ struct ConfigurationPass {
     std::optional<std::string> linearization;
     std::optional<std::string> damping;       // into Tlumeni, then its check
     std::optional<std::string> faultCurrent;  // into ChybProud, then its check
-    // The pass came to its end: the range checks run. False only for a pass
-    // cut short by a read error.
+    // The pass came to its end: the load checks the range, unless the pass
+    // read no range value and the pass before has checked the same one. False
+    // only for a pass cut short by a read error.
     bool complete = false;
 };
 

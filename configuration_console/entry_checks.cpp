@@ -69,7 +69,11 @@ void TForm1::LinearizaceChange() {
 
     switch (ClassifyLinearizationChoice(textOf(Konf.Linearizace))) {
     case LinearizationChoice::Linearized:
-    case LinearizationChoice::Unlinearized: Konf.Label4->setText(QStringLiteral("Měřicí rozsah výstupu")); return;
+    case LinearizationChoice::Unlinearized:
+        // Taken also when typed during a wait: a later pick of "ze souboru" goes back to it.
+        Entry.LinearizationShown = textOf(Konf.Linearizace);
+        Konf.Label4->setText(QStringLiteral("Měřicí rozsah výstupu"));
+        return;
     case LinearizationChoice::FromFile:
         Konf.Label4->setText(QStringLiteral("Měřicí rozsah po linearizaci"));
         // The range is now in the units of the file's required values.

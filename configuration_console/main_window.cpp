@@ -185,17 +185,19 @@ void TForm1::connectHandlers() {
     connect(Konf.Linearizace, &QComboBox::textActivated, this, [this] { LinearizaceChange(); });
     connect(Konf.Linearizace->lineEdit(), &QLineEdit::textEdited, this, [this] { LinearizaceChange(); });
     // Outside a wait every change of the choice is the one to go back to:
-    // those of the read and the file reader too.
-    connect(Konf.Linearizace, &QComboBox::editTextChanged, this, [this](const QString& text) {
-        if (!transducerBusy()) Entry.LinearizationShown = text.toStdString();
+    // those of the read and the file reader too. The text shown, not the
+    // signal's: a typed first letter is completed by the handler above before
+    // this signal reports the letter alone.
+    connect(Konf.Linearizace, &QComboBox::editTextChanged, this, [this] {
+        if (!transducerBusy()) Entry.LinearizationShown = Konf.Linearizace->currentText().toStdString();
     });
 
     connect(Kom.SetCom, &platform::RadioGroup::clicked, this, &TForm1::SetComClick);
 }
 
-// --- link::LinkUi ---
-
 bool TForm1::transducerBusy() const { return Form2 && Form2->exchangeInProgress(); }
+
+// --- link::LinkUi ---
 
 int TForm1::selectedPortIndex() const { return Kom.SetCom->itemIndex(); }
 void TForm1::selectPortIndex(int index) { Kom.SetCom->setItemIndex(index); }

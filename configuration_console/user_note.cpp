@@ -29,7 +29,7 @@ constexpr const char* kNoteTooLongText = "Poznámku nelze uložit: je delší ne
 // sequence waits for the transducer the link refuses this one's exchanges
 // anyway, and the bar and the flag stay with the sequence that is waiting.
 void BeginNoteTransfer(TForm1& form) {
-    if (form.Form2 && form.Form2->exchangeInProgress()) return;
+    if (form.transducerBusy()) return;
     form.Prenos->setValue(0);
     form.Note.NoteProgressShown = 1;
 }

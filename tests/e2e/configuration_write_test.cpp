@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -734,8 +736,8 @@ TEST_P(WriteWhileOthersPress, DisturbsNothing) {
     EXPECT_TRUE(pressed);
     EXPECT_EQ(rig.wire(), WriteSequence()) << "no request of the other sequence reached the transducer";
     // No box opened above the wait: the write's confirmation is all the operator saw.
-    EXPECT_EQ(rig.dialogs().events(),
-              (std::vector<platform::ScriptedDialogs::Event>{{platform::ScriptedDialogs::Kind::Confirmation, kConfirm, {}}}));
+    using Event = platform::ScriptedDialogs::Event;
+    EXPECT_EQ(rig.dialogs().events(), (std::vector<Event>{{platform::ScriptedDialogs::Kind::Confirmation, kConfirm, {}}}));
     EXPECT_EQ(rig.progress, kUnlinearizedProgress);
     // The fields show what the transducer now holds.
     EXPECT_EQ(w.Konf.Pocatek->text(), QStringLiteral("0"));
@@ -746,6 +748,26 @@ TEST_P(WriteWhileOthersPress, DisturbsNothing) {
     EXPECT_EQ(rig.sim.eeprom(354, 13), Cat({{0x3A}, Real(0.5f), Real(0), Real(2.5f)}));
     for (QPushButton* button : {w.Konf.Poslat, w.Konf.Precist, w.Konf.Prec_Pozn, w.Konf.Uloz_Pozn, w.Konf.ButMeas})
         EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+}
+
+// The choice typed by its first letter, as the operator types it, is the one a
+// pick of "ze souboru" during the wait goes back to.
+TEST_F(ConfigurationWrite, PointFileChosenDuringTheWaitGoesBackToTheTypedChoice) {
+    Enter(kHalfVolt);
+    QLineEdit* typed = w.Konf.Linearizace->lineEdit();
+    typed->clear();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_N, Qt::NoModifier, QStringLiteral("n"));
+    QCoreApplication::sendEvent(typed, &press);
+    ASSERT_EQ(w.Konf.Linearizace->currentText(), QStringLiteral("nelinearizováno"));
+    rig.whileWaitingFor(5, [&] {
+        const QString fromFile = QStringLiteral("ze souboru");
+        w.Konf.Linearizace->setCurrentIndex(w.Konf.Linearizace->findText(fromFile));
+        emit w.Konf.Linearizace->textActivated(fromFile);
+    });
+    PressWrite();
+    EXPECT_EQ(rig.wire(), WriteSequence());
+    EXPECT_EQ(w.Konf.Linearizace->currentText(), QStringLiteral("nelinearizováno"));
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
 }
 
 // The fields stay live while the write waits; what was taken before "Stop" is

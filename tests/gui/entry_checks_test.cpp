@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -557,6 +558,11 @@ TEST_P(EntryChecks, DampingTimeAndFilterCoefficient) {
     EXPECT_EQ(w().Konf.Tlumeni->text(), "1200");
     typeAndLeave(w().Konf.Tlumeni, QStringLiteral("0.25"));
     EXPECT_EQ(w().Konf.Tlumeni->text(), local("0~25")) << "the text is shown with the locale's separator";
+    // A time that no single holds is kept as no number, which the write refuses.
+    app.dialogs.clear();
+    typeAndLeave(w().Konf.Tlumeni, QStringLiteral("1e39"));
+    EXPECT_EQ(messages(), Messages{limit});
+    EXPECT_TRUE(std::isnan(w().Config.DampingTimeSingle));
 }
 
 // --- Completeness ---

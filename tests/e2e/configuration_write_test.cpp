@@ -736,8 +736,9 @@ TEST_P(WriteWhileOthersPress, DisturbsNothing) {
     EXPECT_TRUE(pressed);
     EXPECT_EQ(rig.wire(), WriteSequence()) << "no request of the other sequence reached the transducer";
     // No box opened above the wait: the write's confirmation is all the operator saw.
-    using Event = platform::ScriptedDialogs::Event;
-    EXPECT_EQ(rig.dialogs().events(), (std::vector<Event>{{platform::ScriptedDialogs::Kind::Confirmation, kConfirm, {}}}));
+    using platform::ScriptedDialogs;
+    const ScriptedDialogs::Event confirmation{ScriptedDialogs::Kind::Confirmation, kConfirm, {}};
+    EXPECT_EQ(rig.dialogs().events(), std::vector<ScriptedDialogs::Event>{confirmation});
     EXPECT_EQ(rig.progress, kUnlinearizedProgress);
     // The fields show what the transducer now holds.
     EXPECT_EQ(w.Konf.Pocatek->text(), QStringLiteral("0"));

@@ -23,9 +23,6 @@ constexpr std::array<InputRangeRow, 6> kInputRanges{{
     {1.0L, 53},
 }};
 
-// A value no single holds stays no number, which the checks refuse.
-float Narrow(long double value) { return link::NarrowToSingleOrNaN(value); }
-
 void PutReal(link::TxPayload& TxData, int position, float value) {
     link::DeviceFloatCodec codec;
     codec.PutSingle(TxData, position, value);
@@ -62,13 +59,13 @@ RangeBlocks PrepareRangeBlocks(const OrderedRange& range, long double typedStart
     const long double start = range.RangeInverted == 1 ? range.RangeHigh : range.RangeLow;
     const long double end = range.RangeInverted == 1 ? range.RangeLow : range.RangeHigh;
     RangeBlocks blocks;
-    blocks.StoredRangeStart = Narrow(start);
-    blocks.StoredRangeEnd = Narrow(end);
-    blocks.StoredSpanFifth = Narrow(std::fabs(span) / 5);
-    blocks.MarginLow = Narrow(range.RangeLow - span / 20);
-    blocks.MarginHigh = Narrow(range.RangeHigh + span / 20);
-    blocks.TypedRangeStart = Narrow(typedStart);
-    blocks.TypedRangeEnd = Narrow(typedEnd);
+    blocks.StoredRangeStart = link::NarrowToSingleOrNaN(start);
+    blocks.StoredRangeEnd = link::NarrowToSingleOrNaN(end);
+    blocks.StoredSpanFifth = link::NarrowToSingleOrNaN(std::fabs(span) / 5);
+    blocks.MarginLow = link::NarrowToSingleOrNaN(range.RangeLow - span / 20);
+    blocks.MarginHigh = link::NarrowToSingleOrNaN(range.RangeHigh + span / 20);
+    blocks.TypedRangeStart = link::NarrowToSingleOrNaN(typedStart);
+    blocks.TypedRangeEnd = link::NarrowToSingleOrNaN(typedEnd);
     return blocks;
 }
 
@@ -143,7 +140,8 @@ std::optional<std::string> RefusalOfEntries(const TypedEntries& entries) {
         return kDampingNotStorable;
     if (!FitsDeviceSingle(*entries.rangeStart) || !FitsDeviceSingle(*entries.rangeEnd)) return kRangeNotStorable;
     // Compared as the singles the output scaling divides by.
-    if (Narrow(*entries.rangeStart) == Narrow(*entries.rangeEnd)) return kEqualRangeEndsRefused;
+    if (link::NarrowToSingleOrNaN(*entries.rangeStart) == link::NarrowToSingleOrNaN(*entries.rangeEnd))
+        return kEqualRangeEndsRefused;
     return std::nullopt;
 }
 

@@ -7,16 +7,8 @@
 
 namespace kr3::link {
 
-namespace {
-
 static_assert(kIntervalRecordCount == lin::kSplineIntervals);
 static_assert(kIntervalRecordCount == eeprom::kIntervalRecordCount);
-
-// A value no single holds becomes NaN, which the write's checks of the table
-// and of the coefficients refuse before anything is sent.
-float Narrowed(long double value) { return NarrowToSingleOrNaN(value); }
-
-}  // namespace
 
 void StartSplineFit(lin::LinearizationWorkArea& work, lin::SplineTables& spline, platform::OperatorDialogs& dialogs,
                     const std::string& backupFileName) {
@@ -44,7 +36,7 @@ void WritePolynomial(LinkChannel& link, const lin::LinearizationWorkArea& work,
     const auto& row = polynomial.PolynomialCoefficients[static_cast<size_t>(n)];
     DeviceFloatCodec codec;
     for (int32_t k = 0; k <= n; ++k) {
-        codec.SingleToDevice(Narrowed(row[static_cast<size_t>(n - k)]));
+        codec.SingleToDevice(NarrowToSingleOrNaN(row[static_cast<size_t>(n - k)]));
         codec.PutDeviceFloat(link.TxData, 1);
         if (!WriteBlock(link, eeprom::PolynomialCoefficientWrite(k))) return;
     }
@@ -58,7 +50,7 @@ bool PrepareSplineIntervals(const lin::SplineTables& spline, IntervalTable& tabl
         return false;
     }
     for (int32_t i = 0; i <= n; ++i) {
-        const float knot = Narrowed(spline.SplineKnots[static_cast<size_t>(i)]);
+        const float knot = NarrowToSingleOrNaN(spline.SplineKnots[static_cast<size_t>(i)]);
         // The end knot of a full table has no record of its own.
         if (i == kIntervalRecordCount)
             table.LastKnot = knot;
@@ -68,10 +60,10 @@ bool PrepareSplineIntervals(const lin::SplineTables& spline, IntervalTable& tabl
     for (int32_t i = 0; i < n; ++i) {
         const auto k = static_cast<size_t>(i);
         IntervalRecord& record = table.Records[k];
-        record.CubicCoef = Narrowed(spline.SplineD[k]);
-        record.QuadraticCoef = Narrowed(spline.SplineC[k]);
-        record.LinearCoef = Narrowed(spline.SplineB[k]);
-        record.ValueAtKnot = Narrowed(spline.SplineA[k]);
+        record.CubicCoef = NarrowToSingleOrNaN(spline.SplineD[k]);
+        record.QuadraticCoef = NarrowToSingleOrNaN(spline.SplineC[k]);
+        record.LinearCoef = NarrowToSingleOrNaN(spline.SplineB[k]);
+        record.ValueAtKnot = NarrowToSingleOrNaN(spline.SplineA[k]);
     }
     return true;
 }

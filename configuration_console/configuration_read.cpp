@@ -74,6 +74,7 @@ void TForm1::PrecistClick() {
     const ButtonDisabledWhileRunning running(Konf.Precist);
     if (!Form2) return;
     link::TransducerLink& transducer = *Form2;
+    const link::SequenceOnOnePort onePort(transducer);
 
     // Pressed while another sequence waits for the transducer (the note's
     // buttons stay live): the link refuses this read's first exchange, and the

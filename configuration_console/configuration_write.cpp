@@ -395,6 +395,7 @@ void TForm1::PoslatClick() {
     const platform::ScopedFlag running(Write.running);
     const ButtonDisabledWhileRunning disabled(Konf.Poslat);
     if (!Form2) return;
+    const link::SequenceOnOnePort onePort(*Form2);
     try {
         ConfigurationWrite(*this, *Form2).run();
     } catch (const std::exception& error) {

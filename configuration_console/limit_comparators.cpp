@@ -210,6 +210,7 @@ void SwitchOff(TForm1& w, const ComparatorRow& row, link::TransducerLink& transd
 void SaveClick(TForm1& w, const ComparatorRow& row) {
     const ButtonDisabledWhileRunning running(w.Rele.*row.save);
     if (!w.Form2 || RefusedWhileBusy(*w.Form2)) return;
+    const link::SequenceOnOnePort onePort(*w.Form2);
     w.Prenos->setValue(0);
     if (!EditsFilled(w, row)) return;
     if ((w.Rele.*row.enable)->isChecked()) {
@@ -248,6 +249,7 @@ void ShowMode(QComboBox* combo, const char* text) {
 void ReadClick(TForm1& w, const ComparatorRow& row) {
     const ButtonDisabledWhileRunning running(w.Rele.*row.read);
     if (!w.Form2 || RefusedWhileBusy(*w.Form2)) return;
+    const link::SequenceOnOnePort onePort(*w.Form2);
     link::TransducerLink& transducer = *w.Form2;
     w.Prenos->setValue(0);
     for (const ComparatorEntry entry : kComparatorEntries) EditOf(w, row, entry)->clear();

@@ -36,6 +36,7 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 void MeasureInto(TForm1& w, QLineEdit* field) {
     if (!w.Form2) return;
     link::TransducerLink& transducer = *w.Form2;
+    const link::SequenceOnOnePort onePort(transducer);
     if (!link::ReadRamBlock(transducer, ram::MeasurementRead)) return;
     link::DeviceFloatCodec codec;
     const float value = codec.ReplyFloat(transducer.RxData, link::ReplyPosition(ram::kMeasuredValueOffset));

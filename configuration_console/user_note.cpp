@@ -47,6 +47,7 @@ uint8_t TForm1::str1ToZnak(const std::string& oneCharacter) {
 void TForm1::zapis_uz_pozn() {
     if (!Form2) return;
     link::TransducerLink& transducer = *Form2;
+    const link::SequenceOnOnePort onePort(transducer);
     // TxData belongs to the exchange that is waiting, if any: the link would
     // refuse this request, so the note does not fill it either.
     if (transducer.exchangeInProgress()) {
@@ -85,6 +86,7 @@ void TForm1::zapis_uz_pozn() {
 void TForm1::cteni_uz_pozn() {
     if (!Form2) return;
     link::TransducerLink& transducer = *Form2;
+    const link::SequenceOnOnePort onePort(transducer);
     std::string bytes;
     for (int piece = 0; piece < ee::kUserNoteReadFrames; ++piece) {
         const link::Frame frame = ee::UserNoteRead(piece);

@@ -93,6 +93,14 @@ int QtSerialPort::sendBytes(const uint8_t* data, int count) {
     return static_cast<int>(accepted);
 }
 
+void QtSerialPort::discardInput() {
+    if (!port_->isOpen()) return;
+    // Both the bytes QSerialPort has read ahead and the ones still in the
+    // device's queue.
+    port_->clear(QSerialPort::Input);
+    port_->clearError();
+}
+
 void QtSerialPort::setDTR(bool on) {
     if (!port_->isOpen()) return;
     port_->setDataTerminalReady(on);

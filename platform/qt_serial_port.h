@@ -30,6 +30,7 @@ public:
     void open(int comNumber) override;
     bool isOpen() const override;
     int sendBytes(const uint8_t* data, int count) override;
+    void discardInput() override;
     void setDTR(bool on) override;
     void setRTS(bool on) override;
     void close() override;

@@ -17,6 +17,9 @@ public:
     virtual bool isOpen() const = 0;
     // The number of bytes written; 0 when closed or nothing could be written.
     virtual int sendBytes(const uint8_t* data, int count) = 0;
+    // Drops every received byte not yet handed over, in the driver and in the
+    // device's input queue: whatever comes in before a request is no reply to it.
+    virtual void discardInput() = 0;
     // Devices that have no modem lines (a pseudo-terminal) ignore these.
     virtual void setDTR(bool on) = 0;
     virtual void setRTS(bool on) = 0;

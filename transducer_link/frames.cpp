@@ -88,6 +88,20 @@ uint8_t BuildRequestFrame(FrameBuffer& txFrame, const CommandInfo* command, int3
     return static_cast<uint8_t>(pos + 1);
 }
 
+std::optional<uint8_t> ExpectedReplyByteCount(const uint8_t* frame, std::size_t count) {
+    constexpr std::size_t kCommandPos = 8;
+    constexpr std::size_t kCountPos = 9;
+    if (frame == nullptr || count <= kCountPos || frame[2] != kRequestDelimiter) return std::nullopt;
+    const CommandInfo* command = nullptr;
+    for (const auto& entry : CommandTable)
+        if (entry.number == frame[kCommandPos]) command = &entry;
+    if (command == nullptr || command->reply != ReplyData::LenBytes) return std::nullopt;
+    // A read's Len is the last of its data bytes.
+    const std::size_t lenPos = kCountPos + frame[kCountPos];
+    if (frame[kCountPos] == 0 || lenPos >= count || frame[lenPos] > 253) return std::nullopt;
+    return static_cast<uint8_t>(frame[lenPos] + 2);
+}
+
 uint16_t Crc16Modbus(const uint8_t* data, std::size_t count) {
     uint16_t crc = 0xFFFF;
     for (std::size_t i = 0; i < count; ++i) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace kr3::link {
@@ -36,10 +37,17 @@ enum class DataLayout : uint8_t {
     Addr8,         // Value bits 7..0
 };
 
+// What the reply to a command carries behind its two status bytes.
+enum class ReplyData : uint8_t {
+    Unchecked,  // nothing the link can hold the reply to
+    LenBytes,   // exactly the Len bytes the request asked for
+};
+
 struct CommandInfo {
     std::string_view name;
     uint8_t number;
     DataLayout layout;
+    ReplyData reply = ReplyData::Unchecked;
 };
 
 // The eighteen commands, in the order in which a name is looked up.
@@ -47,13 +55,13 @@ inline constexpr std::array<CommandInfo, 18> CommandTable{{
     {"ReadUniqIdent", 0, DataLayout::None},
     {"ReadPV", 1, DataLayout::None},
     {"WriteCasKonst", 34, DataLayout::Payload4},
-    {"ReadRAM", 111, DataLayout::Addr8Len},
+    {"ReadRAM", 111, DataLayout::Addr8Len, ReplyData::LenBytes},
     {"WriteRAM", 112, DataLayout::Addr8LenData},
-    {"ReadEEPROM", 113, DataLayout::Addr16Len},
+    {"ReadEEPROM", 113, DataLayout::Addr16Len, ReplyData::LenBytes},
     {"WriteEEPROM", 114, DataLayout::Addr16LenData},
-    {"ReadEEPROM2", 124, DataLayout::Addr24Len},
+    {"ReadEEPROM2", 124, DataLayout::Addr24Len, ReplyData::LenBytes},
     {"WriteEEPROM2", 125, DataLayout::Addr24LenData},
-    {"ReadRTCC", 120, DataLayout::Addr8Len},
+    {"ReadRTCC", 120, DataLayout::Addr8Len, ReplyData::LenBytes},
     {"WriteRTCC", 121, DataLayout::Addr8LenData},
     {"Stop", 115, DataLayout::None},
     {"Continue", 116, DataLayout::None},
@@ -80,6 +88,13 @@ int RequestFrameLength(const CommandInfo* command, uint8_t len);
 // result within kMaxFrameLength (see RequestFrameLength).
 uint8_t BuildRequestFrame(FrameBuffer& txFrame, const CommandInfo* command, int32_t value, uint8_t len,
                           const FrameBuffer& txData);
+
+// The byte count N that the reply to this request must have, when the command
+// fixes it: a read's Len plus the two status bytes. `frame` holds a request as
+// BuildRequestFrame built it, `count` its bytes from position 0 on. A reply of
+// another length answers some other request (one that came too late for its
+// own exchange) and must not be taken for this one's.
+std::optional<uint8_t> ExpectedReplyByteCount(const uint8_t* frame, std::size_t count);
 
 // CRC-16/MODBUS: start 0xFFFF, reflected polynomial 0xA001, no final XOR.
 uint16_t Crc16Modbus(const uint8_t* data, std::size_t count);

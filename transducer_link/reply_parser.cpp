@@ -133,7 +133,7 @@ void ReplyParser::TakeCount(uint8_t B) {
     ++b_.RxPos;
     state_ = State::Data;
     // RxData holds 51 bytes; a larger count could never be stored.
-    if (count_ > kMaxByteCount) Reject();
+    if (count_ > kMaxByteCount || (expectedCount_ && count_ != *expectedCount_)) Reject();
 }
 
 void ReplyParser::TakeCheck(uint8_t B) {
@@ -142,6 +142,29 @@ void ReplyParser::TakeCheck(uint8_t B) {
     if (computedCheck_ != receivedCheck_) Reject();
     b_.ReplyComplete = 1;
     state_ = State::Done;
+}
+
+void ReplyCounter::Take(const uint8_t* data, int32_t size) {
+    for (int32_t i = 0; i < size; ++i) {
+        parser_.ReceiveByte(data[i]);
+        // Only a reply that passed its check byte counts: the tail of a reply
+        // cut short, read from the middle, is no reply.
+        if (complete_ == 1 && error_ == 0) ++completed_;
+        // After a reply, and after bytes it could not follow, the next byte
+        // starts over: a whole reply behind such a tail is still found.
+        if (complete_ == 1 || error_ == 1) {
+            complete_ = 0;
+            error_ = 0;
+            pos_ = 0;
+        }
+    }
+}
+
+void ReplyCounter::Reset() {
+    pos_ = 0;
+    error_ = 0;
+    complete_ = 0;
+    completed_ = 0;
 }
 
 bool ReceiveDelivery(TCircleCharBuffer& queue, ReplyParser& parser, const uint8_t* data, int32_t size) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "transducer_link/frames.h"
 
@@ -58,6 +59,11 @@ public:
     // LinkError was already set, true when the parser took it.
     bool ReceiveByte(uint8_t B);
 
+    // The byte count the reply to the request in flight must have, or none
+    // when the request does not fix it. A reply with another count is refused
+    // at its count, before any of its data reaches RxData.
+    void expectByteCount(std::optional<uint8_t> count) { expectedCount_ = count; }
+
     State state() const { return state_; }
     uint8_t byteCount() const { return count_; }
 
@@ -78,6 +84,28 @@ private:
     uint8_t command_ = 0;
     uint8_t receivedCheck_ = 0;
     uint8_t computedCheck_ = 0;
+    std::optional<uint8_t> expectedCount_;
+};
+
+// Counts the replies that come through their check byte in a stream of bytes,
+// however the stream is cut into deliveries and however many replies one
+// delivery holds, without storing anything anywhere: the link tells with it
+// when the transducer has answered every send of a repeated request, so that
+// it can stop waiting for the answers it must drop.
+class ReplyCounter {
+public:
+    void Take(const uint8_t* data, int32_t size);
+    int completed() const { return completed_; }
+    void Reset();
+
+private:
+    FrameBuffer frame_{};
+    uint8_t pos_ = 0;
+    RxDataBuffer data_{};
+    uint8_t error_ = 0;
+    uint8_t complete_ = 0;
+    ReplyParser parser_{ReplyBuffers{frame_, pos_, data_, error_, complete_}};
+    int completed_ = 0;
 };
 
 // The receive handler: one delivery of the serial port goes into the queue and

@@ -89,12 +89,33 @@ void TransducerLink::ReadVar(uint16_t address, uint8_t len) {
 }
 
 void TransducerLink::SetComClick() {
+    // SetCom shows the new choice at once; the running sequence stays on its port.
+    if (sequenceDepth_ > 0) {
+        portPickedDuringSequence_ = true;
+        return;
+    }
     PortOpen = 0;
     PortChanged = 1;
 }
 
+void TransducerLink::beginSequence() {
+    if (sequenceDepth_++ > 0) return;
+    sequencePortIndex_ = ui_.selectedPortIndex();
+    portPickedDuringSequence_ = false;
+}
+
+void TransducerLink::endSequence() {
+    if (sequenceDepth_ == 0 || --sequenceDepth_ > 0) return;
+    if (portPickedDuringSequence_) {
+        portPickedDuringSequence_ = false;
+        SetComClick();
+    }
+}
+
+int TransducerLink::portIndexInUse() const { return sequenceDepth_ > 0 ? sequencePortIndex_ : ui_.selectedPortIndex(); }
+
 bool TransducerLink::OpenPort() {
-    const int index = std::clamp(ui_.selectedPortIndex(), 0, kPortCount - 1);
+    const int index = std::clamp(portIndexInUse(), 0, kPortCount - 1);
     const std::string number = std::to_string(index + 1);
     port_.open(index + 1);
     if (!port_.isOpen()) {
@@ -139,6 +160,13 @@ void TransducerLink::RunExchange(FrameBuffer& frame, uint8_t count) {
     frame[count + 1] = static_cast<uint8_t>(crc >> 8);
 
     RxFrame.fill(0);
+    // The line carries no sequence numbers: a reply to a read of another
+    // length answers some earlier request.
+    parser_.expectByteCount(ExpectedReplyByteCount(frame.data(), count));
+    exchangeClock_.start();
+    replyCompletedAtMs_ = -1;
+    qint64 firstSendMs = 0;
+    qint64 lastSendMs = 0;
 
     // A port kept open after a failed send is used again as it is, unless it
     // has gone away meanwhile (its driver closes a device that vanished).
@@ -161,6 +189,12 @@ void TransducerLink::RunExchange(FrameBuffer& frame, uint8_t count) {
     for (;;) {
         ++attempt;
         RxPos = 0;
+        // What came in before this send (the rest of a reply that missed its
+        // time-out, during the pause) cannot be the reply to it.
+        port_.discardInput();
+        lastSendMs = exchangeClock_.elapsed();
+        if (attempt == 1) firstSendMs = lastSendMs;
+        repliesSinceSend_.Reset();
         if (port_.sendBytes(frame.data(), count + 2) == 0) {
             SetExchangeError(1);
             Timer2->stop();
@@ -181,6 +215,7 @@ void TransducerLink::RunExchange(FrameBuffer& frame, uint8_t count) {
         if (ReplyComplete == 0) Pause(timings_.retryPauseMs);
         if (ReplyComplete == 1 || attempt >= timings_.attempts) break;
     }
+    if (attempt > 1 && ReplyComplete == 1) DropRepliesToEarlierSends(attempt, firstSendMs, lastSendMs);
 
     if (timedOutMark) {
         dialogs_.showMessage(kNoReplyText);
@@ -193,6 +228,30 @@ void TransducerLink::RunExchange(FrameBuffer& frame, uint8_t count) {
 
     port_.close();
     PortOpen = 0;
+}
+
+void TransducerLink::DropRepliesToEarlierSends(int sends, qint64 firstSendMs, qint64 lastSendMs) {
+    if (QAbstractEventDispatcher::instance() == nullptr) return;
+    // The reply taken may answer any of the sends, the first one included, so
+    // the transducer can take as long as that to answer the last one; replies
+    // come in the order of their requests, the last one's a reply's length
+    // after the one before at most.
+    const qint64 completedMs = replyCompletedAtMs_ >= 0 ? replyCompletedAtMs_ : exchangeClock_.elapsed();
+    const qint64 replyMs = (static_cast<qint64>(RxPos) + 1) * timings_.byteTimeUs / 1000 + 1;
+    const qint64 untilMs = lastSendMs + (completedMs - firstSendMs) + replyMs;
+
+    const platform::ScopedFlag dropping(droppingLateReplies_);
+    bool over = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    connect(&deadline, &QTimer::timeout, this, [&over] { over = true; });
+    deadline.start(static_cast<int>(std::max<qint64>(0, untilMs - exchangeClock_.elapsed())));
+    QEventLoop wait;
+    // Once as many replies came after the last send as there were sends,
+    // every one has been answered: nothing more can come.
+    while (!over && repliesSinceSend_.completed() < sends)
+        wait.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 bool TransducerLink::WaitPass(QEventLoop& wait, bool& timedOutMark) {
@@ -224,7 +283,11 @@ bool TransducerLink::WaitPass(QEventLoop& wait, bool& timedOutMark) {
 }
 
 void TransducerLink::CommPortDriverReceiveData(const uint8_t* DataPtr, int32_t DataSize) {
+    if (exchangeActive_ && DataPtr != nullptr && DataSize > 0) repliesSinceSend_.Take(DataPtr, DataSize);
+    if (droppingLateReplies_) return;
     if (ReceiveDelivery(ByteQueue, parser_, DataPtr, DataSize)) ui_.setTransferPosition(100);
+    if (ReplyComplete == 1 && replyCompletedAtMs_ < 0 && exchangeClock_.isValid())
+        replyCompletedAtMs_ = exchangeClock_.elapsed();
     // A modal box opened above the wait (a file dialog, a warning) runs its own
     // event loop, and the wait only looks at the outcome once the box closes.
     // The reply is in now: the time-out must not overtake it meanwhile.

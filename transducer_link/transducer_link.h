@@ -3,6 +3,7 @@
 // time over the serial port (open, send up to three times, wait for the reply,
 // close), parses the reply byte by byte and keeps the outcome in its flags.
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <cstdint>
@@ -37,6 +38,8 @@ struct LinkTimings {
     int retryPauseMs = 200;     // after an attempt without a complete reply
     int replyTimeoutMs = 1000;  // Timer2
     int attempts = 3;
+    // One byte on the line: 11 bits at 2400 Bd.
+    int byteTimeUs = 4584;
     // The pauses block the GUI thread, as the transducer's timing expects.
     // Tests put a recorder here to count them without waiting.
     std::function<void(int milliseconds)> pause = platform::BlockingPause;
@@ -70,6 +73,8 @@ public:
     void SendCommand() override;
     void ReadKonst(uint16_t address, uint8_t len) override;
     void ReadVar(uint16_t address, uint8_t len) override;
+    // The operator picked a port. While a sequence runs it waits for that
+    // sequence's end (see SequenceOnOnePort).
     void SetComClick();
 
     // Opens the port chosen in SetCom; on success keeps its name in "ComPort".
@@ -86,6 +91,12 @@ public:
     // While it is true every further request is refused (LinkError 1, no
     // message, nothing sent), since the link has one set of buffers.
     bool exchangeInProgress() const { return exchangeActive_; }
+
+    // A transducer sequence (a read, a write, the note, ...) runs between
+    // these two; use SequenceOnOnePort. A sequence begun inside another's
+    // wait joins it.
+    void beginSequence();
+    void endSequence();
 
     // TxData, RxData and LinkError are the channel's.
     // The request frame being built and its length through the check byte.
@@ -104,6 +115,13 @@ public:
 
 private:
     void RunExchange(FrameBuffer& frame, uint8_t count);
+    // The port every exchange of the running sequence uses: the one chosen
+    // when it began. Between sequences, the one chosen in SetCom.
+    int portIndexInUse() const;
+    // After a request that had to be sent again: the transducer may still
+    // answer the earlier sends. Listens for those replies and drops them, so
+    // that none is taken for the next exchange's reply.
+    void DropRepliesToEarlierSends(int sends, qint64 firstSendMs, qint64 lastSendMs);
     // Sets the running exchange's error flag and what its caller will see.
     void SetExchangeError(uint8_t value);
     // One pass of the nested event loop, then the two tests of the wait in
@@ -127,6 +145,34 @@ private:
     // The next SendCommand must not send: its PrepareCommand was refused.
     bool requestRefused_ = false;
     ReplyParser parser_;
+
+    // The running exchange's clock: when its sends went out and its reply came in.
+    QElapsedTimer exchangeClock_;
+    qint64 replyCompletedAtMs_ = -1;
+    // The replies that came through since the last send, the one taken included.
+    ReplyCounter repliesSinceSend_;
+    // While true, received bytes reach no reply of the link's.
+    bool droppingLateReplies_ = false;
+
+    int sequenceDepth_ = 0;
+    int sequencePortIndex_ = 0;
+    bool portPickedDuringSequence_ = false;
+};
+
+// A transducer sequence belongs to one transducer: from its first exchange to
+// its last it talks to the port it started on, and a port the operator picks
+// meanwhile (the wait for each reply keeps the window live) takes effect once
+// it has ended. Otherwise one write could stop one transducer and configure
+// another.
+class SequenceOnOnePort {
+public:
+    explicit SequenceOnOnePort(TransducerLink& link) : link_(link) { link_.beginSequence(); }
+    ~SequenceOnOnePort() { link_.endSequence(); }
+    SequenceOnOnePort(const SequenceOnOnePort&) = delete;
+    SequenceOnOnePort& operator=(const SequenceOnOnePort&) = delete;
+
+private:
+    TransducerLink& link_;
 };
 
 }  // namespace kr3::link

@@ -27,6 +27,7 @@ public:
         exchanges_.push_back({count, 0});
         return inner_.sendBytes(data, count);
     }
+    void discardInput() override { inner_.discardInput(); }
     void setDTR(bool on) override { inner_.setDTR(on); }
     void setRTS(bool on) override { inner_.setRTS(on); }
     void close() override { inner_.close(); }

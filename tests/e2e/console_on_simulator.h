@@ -43,6 +43,7 @@ public:
     void open(int comNumber) override { inner_.open(comNumber); }
     bool isOpen() const override { return inner_.isOpen(); }
     int sendBytes(const uint8_t* data, int count) override;
+    void discardInput() override { inner_.discardInput(); }
     void setDTR(bool on) override { inner_.setDTR(on); }
     void setRTS(bool on) override { inner_.setRTS(on); }
     void close() override { inner_.close(); }

@@ -81,6 +81,10 @@ public:
     void open(int comNumber) override;
     bool isOpen() const override { return open_; }
     int sendBytes(const uint8_t* data, int count) override;
+    // Scripted bytes arrive after their send, never before the next one, so
+    // there is nothing to drop; only counted (not in calls()).
+    void discardInput() override { ++discards_; }
+    int discards() const { return discards_; }
     void setDTR(bool on) override;
     void setRTS(bool on) override;
     void close() override;
@@ -102,6 +106,7 @@ private:
     // Bumped at every closing: bytes on their way to a closed port are lost.
     int generation_ = 0;
     bool failEveryOpen_ = false;
+    int discards_ = 0;
     std::deque<Reply> replies_;
     // Late deliveries by the number of the send whose wait they arrive in.
     std::map<int, Reply> late_;

@@ -12,11 +12,11 @@
 
 #include "configuration_console/configuration_file_format.h"
 #include "configuration_console/configuration_file_io.h"
-#include "linearization/file_replace.h"
 #include "configuration_console/entry_rules.h"
 #include "configuration_console/focus_exit.h"
 #include "configuration_console/main_window.h"
 #include "configuration_console/sequence_guard.h"
+#include "linearization/file_replace.h"
 
 namespace kr3::console {
 
@@ -104,6 +104,8 @@ void TForm1::UlosoubClick() {
         return;
     }
     // Either the whole file is there afterwards or the one from before is.
+    // Where the folder takes no new file, the file is written where it lies,
+    // and its old content, read first, is written back if the new one fails.
     if (const int error = lin::ReplaceFileContents(*chosen, *bytes); error != 0) {
         dialogs().showMessage(ioErrorMessage(error));
         return;

@@ -108,15 +108,49 @@ int writeAll(int fd, const std::string& bytes) {
     return 0;
 }
 
+// Everything the file holds, read from its start.
+int ReadAll(int fd, std::string& bytes) {
+    bytes.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return lastError();
+        }
+        if (n == 0) return 0;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+// `bytes` become the whole file: written from its start, what was longer cut
+// off, and on the disk before this returns.
+int WriteFromStart(int fd, const std::string& bytes) {
+    if (::lseek(fd, 0, SEEK_SET) != 0) return lastError();
+    if (const int error = writeAll(fd, bytes); error != 0) return error;
+    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) return lastError();
+    if (::fsync(fd) != 0) return lastError();
+    return 0;
+}
+
 // The existing file written over where it lies, for when no new file can be
 // put beside it. Opened without creating, so a file that went away meanwhile
-// is not made anew; what was longer than the new content is cut off.
+// is not made anew. The old content is read first and written back when the
+// new one cannot be written whole (a full disk, a size limit, a pulled
+// medium): the file then holds what it held before, not part of each. A file
+// whose content cannot be read is not written at all, as it could not be
+// given back.
 int writeInPlace(const std::string& target, const std::string& bytes) {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return lastError();
-    int error = writeAll(fd, bytes);
-    if (error == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) error = lastError();
-    if (error == 0 && ::fsync(fd) != 0) error = lastError();
+    std::string old;
+    int error = ReadAll(fd, old);
+    if (error == 0) {
+        error = WriteFromStart(fd, bytes);
+        // The failure of the new content is the one to report, whether or
+        // not the old one could be put back.
+        if (error != 0) (void)WriteFromStart(fd, old);
+    }
     if (::close(fd) != 0 && error == 0) error = lastError();
     return error;
 }

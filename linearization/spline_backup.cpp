@@ -10,7 +10,6 @@
 #include <system_error>
 #include <vector>
 
-
 #include "linearization/file_access.h"
 #include "linearization/file_replace.h"
 
@@ -112,7 +111,8 @@ ExtendedRecord EncodeExtendedRecord(long double value) {
             significand = static_cast<uint64_t>(std::ldexp(fraction, 64));
             biased = e - 1 + kExponentBias;
         }
-        for (int i = 0; i < 8; ++i) record[static_cast<std::size_t>(i)] = static_cast<unsigned char>(significand >> (8 * i));
+        for (int i = 0; i < 8; ++i)
+            record[static_cast<std::size_t>(i)] = static_cast<unsigned char>(significand >> (8 * i));
         const uint16_t signExp = static_cast<uint16_t>((negative ? 0x8000 : 0) | (biased & kExponentMask));
         record[8] = static_cast<unsigned char>(signExp & 0xFF);
         record[9] = static_cast<unsigned char>(signExp >> 8);
@@ -210,7 +210,9 @@ int WriteSplineBackup(const std::string& fileName, const SplineBackupContent& co
     if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
 #endif
     // The old file stays in place until the new one is complete: a full disk or
-    // a pulled medium costs the new spline, never the last good one.
+    // a pulled medium costs the new spline, never the last good one. Where the
+    // folder takes no new file, the file is written where it lies, and its old
+    // content, read first, is written back if the new one fails part-way.
     return ReplaceFileContents(fileName, BackupBytes(content));
 }
 

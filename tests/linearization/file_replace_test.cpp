@@ -47,6 +47,32 @@ protected:
 
     QTemporaryDir dir;
     const std::string fresh = std::string(300, 'n') + "\r\n";
+    // 250 of the 255 characters a name may have leave no room for the
+    // temporary file's suffix: such a file is written where it lies.
+    const std::string longName = std::string(246, 'k') + ".txt";
+};
+
+// Files of this process grow no further than `bytes`: a write past them fails
+// with EFBIG after the bytes that fit, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        set_ = ::getrlimit(RLIMIT_FSIZE, &saved_) == 0;
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        set_ = set_ && ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit() {
+        if (set_) ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    bool set() const { return set_; }
+
+private:
+    struct rlimit saved_ {};
+    void (*previousHandler_)(int) = SIG_DFL;
+    bool set_ = false;
 };
 
 TEST_F(ReplaceFile, NewContentKeepsTheFileMode) {
@@ -73,36 +99,61 @@ TEST_F(ReplaceFile, ThroughASymbolicLink) {
 }
 
 // The file size limit makes the writing fail after the first bytes, as a full
-// disk would.
+// disk would: beside the file the new one is dropped, in place the old content
+// is written back over the part of the new one (within the limit, as it is
+// shorter). What fits is written, in place cut to its length.
 TEST_F(ReplaceFile, FailurePartWayLeavesTheOldFile) {
-    const std::string target = path("konfigurace.txt");
-    put(target, "old");
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = saved;
-    limited.rlim_cur = 100;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const int error = ReplaceFileContents(target, fresh);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
-
-    EXPECT_EQ(error, EFBIG);
-    EXPECT_EQ(contentOf(target), "old");
-    EXPECT_EQ(entries(), QStringList{QStringLiteral("konfigurace.txt")});
+    const std::string shorter = "kratsi\r\n";
+    const std::string nearLimit = std::string(97, 'o') + "\r\n";
+    struct Row {
+        const char* what;
+        std::string name, old, content;
+        int error;  // 0: `content` written
+    };
+    const Row rows[] = {
+        {"beside", "konfigurace.txt", "old", fresh, EFBIG},
+        {"in place", longName, "old", fresh, EFBIG},
+        {"in place, old content near the limit", longName, nearLimit, fresh, EFBIG},
+        {"in place, empty file", longName, "", fresh, EFBIG},
+        {"in place, shorter content", longName, nearLimit, shorter, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string target = path(row.name.c_str());
+        put(target, row.old);
+        int error = -1;
+        {
+            const FileSizeLimit limit(100);
+            ASSERT_TRUE(limit.set());
+            error = ReplaceFileContents(target, row.content);
+        }
+        EXPECT_EQ(error, row.error);
+        EXPECT_EQ(contentOf(target), row.error == 0 ? row.content : row.old);
+        EXPECT_EQ(entries(), QStringList{QString::fromStdString(row.name)});
+        ASSERT_TRUE(QFile::remove(QString::fromStdString(target)));
+    }
 }
 
-// A name of 250 of the 255 characters a name may have leaves no room for the
-// temporary file's suffix: the existing file is written where it lies.
 TEST_F(ReplaceFile, NameTooLongForATemporaryIsWrittenInPlace) {
-    const std::string name = std::string(246, 'k') + ".txt";
-    const std::string target = path(name.c_str());
+    const std::string target = path(longName.c_str());
     put(target, std::string(1000, 'o'));  // longer than the new content
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
     EXPECT_EQ(ReplaceFileContents(target, fresh), 0);
     EXPECT_EQ(contentOf(target), fresh);
     EXPECT_EQ(modeOf(target), 0640u);
-    EXPECT_EQ(entries(), QStringList{QString::fromStdString(name)});
+    EXPECT_EQ(entries(), QStringList{QString::fromStdString(longName)});
+}
+
+// Written in place, a file whose old content could not be given back is not
+// written at all.
+TEST_F(ReplaceFile, InPlaceLeavesAFileItCannotRead) {
+    if (::geteuid() == 0) GTEST_SKIP() << "running as root, who may read every file";
+    const std::string target = path(longName.c_str());
+    put(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0200), 0);
+    EXPECT_EQ(ReplaceFileContents(target, fresh), EACCES);
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    EXPECT_EQ(contentOf(target), "old");
 }
 
 TEST_F(ReplaceFile, RefusesWhatIsNoPlainFile) {

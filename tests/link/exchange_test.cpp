@@ -408,6 +408,58 @@ TEST_F(Exchange, ChoosingAnotherPortClosesTheOneLeftOpen) {
     EXPECT_EQ(comPort(), "Com3");
 }
 
+// The pick comes in the wait of an exchange in the middle of a sequence, as
+// the operator's click does; the rest of the sequence stays on its port.
+TEST_F(Exchange, PortPickedDuringASequenceWaitsForItsEnd) {
+    port.responder = [](const Bytes&) { return ScriptedSerialPort::Reply{Delivery(kFirmwareReply)}; };
+    {
+        const SequenceOnOnePort sequence(link);
+        ReadFirmware();
+        ui.portIndex = 1;  // SetCom shows COM2 ...
+        link.SetComClick();
+        ReadFirmware();  // ... and the sequence goes on on COM1
+        {
+            const SequenceOnOnePort joined(link);  // a sequence begun within it joins it
+        }
+        ReadFirmware();
+        EXPECT_EQ(comPort(), "Com1");
+    }
+    ReadFirmware();
+    EXPECT_EQ(port.calls(), (std::vector<std::string>{"open 1", "dtr", "rts", "send 17", "close",  //
+                                                      "open 1", "dtr", "rts", "send 17", "close",  //
+                                                      "open 1", "dtr", "rts", "send 17", "close",  //
+                                                      "close", "open 2", "dtr", "rts", "send 17", "close"}));
+    EXPECT_EQ(comPort(), "Com2");
+}
+
+TEST_F(Exchange, PortLeftOpenBySequenceIsClosedForThePickAfterIt) {
+    {
+        const SequenceOnOnePort sequence(link);
+        port.scriptSendResult(0);
+        ReadFirmware();  // leaves COM1 open and ends the sequence
+        ui.portIndex = 2;
+        link.SetComClick();
+        EXPECT_EQ(link.PortOpen, 1);
+    }
+    EXPECT_EQ(link.PortOpen, 0);
+    EXPECT_EQ(link.PortChanged, 1);
+    port.scriptReply(kFirmwareReply);
+    ReadFirmware();
+    EXPECT_EQ(link.LinkError, 0);
+    EXPECT_EQ(port.openedCom(), 3);
+}
+
+// Whatever the port holds when a request goes out is dropped first: it came
+// before the request and cannot answer it.
+TEST_F(Exchange, InputDroppedBeforeEverySend) {
+    port.scriptSilence();
+    port.scriptSilence();
+    port.scriptReply(kFirmwareReply);
+    ReadFirmware();
+    EXPECT_EQ(port.sendCount(), 3);
+    EXPECT_EQ(port.discards(), 3);
+}
+
 TEST_F(Exchange, FailedOpeningKeepsPortChangedUntilOneWorks) {
     ui.portIndex = 1;
     link.SetComClick();

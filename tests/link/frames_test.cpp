@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,35 @@ TEST(Frames, CommandTableHasEighteenDistinctNames) {
         EXPECT_EQ(FindCommand(CommandTable[i].name), &CommandTable[i]);
         for (std::size_t j = i + 1; j < CommandTable.size(); ++j) EXPECT_NE(CommandTable[i].name, CommandTable[j].name);
     }
+}
+
+// Only a read fixes the length of its reply: the Len it asked for behind the
+// two status bytes. Every other reply is taken with whatever count it brings.
+TEST(Frames, ExpectedReplyByteCountOfEachRequest) {
+    struct Row {
+        const char* name;
+        int32_t value;
+        uint8_t len;
+        std::optional<uint8_t> expected;
+    };
+    const Row rows[] = {
+        {"ReadEEPROM", 340, 4, 6},  {"ReadEEPROM", 262, 16, 18}, {"ReadRAM", 1, 20, 22},
+        {"ReadEEPROM2", 0x12345, 3, 5}, {"ReadRTCC", 2, 7, 9},    {"WriteEEPROM", 608, 20, std::nullopt},
+        {"WriteDA", 300, 2, std::nullopt}, {"Stop", 0, 0, std::nullopt}, {"Reset", 0, 0, std::nullopt},
+        {"STOPFAZ", 5, 0, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        FrameBuffer frame{};
+        const FrameBuffer data = PayloadFrom(0x40);
+        const uint8_t length = BuildRequestFrame(frame, FindCommand(row.name), row.value, row.len, data);
+        // As the exchange gets it: the frame and its zero byte.
+        EXPECT_EQ(ExpectedReplyByteCount(frame.data(), length + 1U), row.expected) << row.name;
+    }
+    // What is no request of the table fixes nothing.
+    FrameBuffer unknown{};
+    const uint8_t length = BuildRequestFrame(unknown, nullptr, 0, 0, FrameBuffer{});
+    EXPECT_EQ(ExpectedReplyByteCount(unknown.data(), length + 1U), std::nullopt);
+    EXPECT_EQ(ExpectedReplyByteCount(nullptr, 0), std::nullopt);
 }
 
 TEST(Crc16Modbus, CheckValueAndEdges) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -346,6 +347,76 @@ TEST(ReplyMutations, CountRaisedPastTheBuffersIsRejected) {
             }
         }
     }
+}
+
+// A reply with the wrong count answers some other request: refused at its
+// count, so none of its bytes reaches RxData, and the rest is ignored.
+TEST(ExpectedCount, OnlyTheReadsOwnLengthIsTaken) {
+    const Bytes fourBytes = GoodReply({0x11, 0x22, 0x33, 0x44});  // N = 6
+    const Bytes stopReply = GoodReply({}, 0x73);                   // N = 2
+    struct Row {
+        const char* label;
+        std::optional<uint8_t> expected;
+        Bytes reply;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {"read of 4, its own reply", 6, fourBytes, true},
+        {"read of 4, a reply to Stop", 6, stopReply, false},
+        {"read of 16, a reply of 4", 18, fourBytes, false},
+        {"nothing expected", std::nullopt, stopReply, true},
+    };
+    for (const Row& row : rows) {
+        Receiver r;
+        r.RxData.fill(0xEE);
+        r.parser.expectByteCount(row.expected);
+        r.deliver(row.reply);
+        EXPECT_EQ(r.accepted(), row.accepted) << row.label;
+        if (!row.accepted) {
+            EXPECT_EQ(r.LinkError, 1) << row.label;
+            EXPECT_EQ(r.ReplyComplete, 0) << row.label;
+            for (std::size_t i = 1; i < r.RxData.size(); ++i) ASSERT_EQ(r.RxData[i], 0xEE) << row.label << " at " << i;
+        }
+    }
+}
+
+TEST(ReplyCounter, CountsWholeRepliesHoweverTheyArrive) {
+    const Bytes a = GoodReply({0x01, 0x02});
+    const Bytes b = GoodReply({0x03, 0x04, 0x05, 0x06});
+    const Bytes bad = [&] {
+        Bytes x = a;
+        x.back() ^= 0xFF;
+        return x;
+    }();
+    const Bytes tail(a.begin() + 6, a.end());  // a reply cut short at its start
+    struct Row {
+        const char* label;
+        Bytes stream;
+        int replies;
+    };
+    const Row rows[] = {
+        {"two back to back", Concat(a, b), 2},
+        {"a tail, then a whole reply", Concat(tail, b), 1},
+        {"a wrong check byte is no reply", Concat(bad, b), 1},
+        {"a reply stopping short", Bytes(a.begin(), a.end() - 1), 0},
+    };
+    for (const Row& row : rows) {
+        for (const bool byteWise : {false, true}) {
+            ReplyCounter counter;
+            if (byteWise) {
+                for (uint8_t byte : row.stream) counter.Take(&byte, 1);
+            } else {
+                counter.Take(row.stream.data(), static_cast<int32_t>(row.stream.size()));
+            }
+            EXPECT_EQ(counter.completed(), row.replies) << row.label << (byteWise ? ", byte by byte" : "");
+        }
+    }
+    ReplyCounter counter;
+    counter.Take(a.data(), static_cast<int32_t>(a.size()));
+    counter.Reset();
+    EXPECT_EQ(counter.completed(), 0);
+    counter.Take(b.data(), static_cast<int32_t>(b.size()));
+    EXPECT_EQ(counter.completed(), 1);
 }
 
 }  // namespace

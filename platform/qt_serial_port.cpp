@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QSerialPort>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace kr3::platform {
 
 namespace {
@@ -17,6 +21,23 @@ void ConfigureLine(QSerialPort& port) {
     port.setDataBits(QSerialPort::Data8);
     port.setStopBits(QSerialPort::OneStop);
     port.setFlowControl(QSerialPort::NoFlowControl);
+}
+
+// Why the device could not be opened, in words the technician can act on.
+// For the device's own refusals (missing, not permitted, held exclusively)
+// QSerialPort passes on the system's text; when another program holds the
+// device's lock file it says only "Permission error while locking the device",
+// which reads like missing rights.
+std::string OpeningFailureReason(const QSerialPort& port) {
+    const QString text = port.errorString();
+    if (port.error() == QSerialPort::PermissionError) {
+        if (text == QSerialPort::tr("Permission error while locking the device"))
+            return "in use by another program (its lock file is held)";
+        // Another program opened it and set TIOCEXCL.
+        if (text == QString::fromLocal8Bit(std::strerror(EBUSY)))
+            return "in use by another program (" + text.toStdString() + ")";
+    }
+    return text.toStdString();
 }
 
 }  // namespace
@@ -53,13 +74,18 @@ std::string QtSerialPort::deviceName(int comNumber) const {
 void QtSerialPort::open(int comNumber) {
     if (port_->isOpen()) return;
     lastError_.clear();
-    port_->setPortName(QString::fromStdString(deviceName(comNumber)));
+    const std::string device = deviceName(comNumber);
+    port_->setPortName(QString::fromStdString(device));
     ConfigureLine(*port_);
     // QSerialPort opens exclusively: on Windows the handle is not shared, on
     // Unix it takes the device's lock file and sets TIOCEXCL.
     if (!port_->open(QIODevice::ReadWrite)) {
-        lastError_ = port_->errorString().toStdString();
+        lastError_ = OpeningFailureReason(*port_);
         port_->clearError();
+        // The operator's box names only COMn; the device behind it and the
+        // system's reason go to standard error, where the technician who set
+        // up the port looks for them.
+        std::fprintf(stderr, "kr3: COM%d (%s) cannot be opened: %s\n", comNumber, device.c_str(), lastError_.c_str());
         return;
     }
     // Settings given before open() are applied by it; apply them again in

@@ -35,7 +35,8 @@ public:
     void setRTS(bool on) override;
     void close() override;
 
-    // Why the last opening failed (empty after a successful one); for logs and tests.
+    // Why the last opening failed (empty after a successful one), as also written
+    // on standard error with the COM number and the device.
     const std::string& lastError() const { return lastError_; }
 
 private:

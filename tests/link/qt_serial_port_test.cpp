@@ -1,12 +1,13 @@
 // The QSerialPort driver on a pseudo-terminal: line settings, exclusive
-// opening, modem lines that do not exist, and received bytes in portions the
-// link can count.
+// opening, modem lines that do not exist, received bytes in portions the link
+// can count, and the line on standard error when a device cannot be opened.
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <pty.h>
@@ -14,6 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -83,6 +85,56 @@ private:
     int slave_ = -1;
     std::string path_;
 };
+
+// Standard error goes to a temporary file from construction until text().
+class StderrCapture {
+public:
+    StderrCapture() : file_(std::tmpfile()) {
+        std::fflush(stderr);
+        if (file_ == nullptr) return;
+        saved_ = ::dup(STDERR_FILENO);
+        ::dup2(::fileno(file_), STDERR_FILENO);
+    }
+    ~StderrCapture() {
+        restore();
+        if (file_ != nullptr) std::fclose(file_);
+    }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    // Everything written meanwhile; standard error is back where it was.
+    std::string text() {
+        restore();
+        std::string written;
+        if (file_ == nullptr) return "(no temporary file for standard error)";
+        std::rewind(file_);
+        for (int c; (c = std::fgetc(file_)) != EOF;) written.push_back(static_cast<char>(c));
+        return written;
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+    }
+
+    std::FILE* file_;
+    int saved_ = -1;
+};
+
+// What opening COMn writes on standard error.
+std::string StderrOfOpening(QtSerialPort& port, int comNumber) {
+    StderrCapture capture;
+    port.open(comNumber);
+    return capture.text();
+}
+
+std::string FailureLine(int comNumber, const std::string& device, const std::string& reason) {
+    return "kr3: COM" + std::to_string(comNumber) + " (" + device + ") cannot be opened: " + reason + "\n";
+}
 
 class QtSerialPortOnPty : public ::testing::Test {
 protected:
@@ -213,6 +265,52 @@ TEST_F(QtSerialPortOnPty, MissingDeviceIsNotOpen) {
     const uint8_t b = 0;
     EXPECT_EQ(port.sendBytes(&b, 1), 0);
     port.close();  // nothing open: nothing happens
+}
+
+TEST_F(QtSerialPortOnPty, MissingDeviceIsToldOnStandardError) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string device = folder.filePath("ttyKR3").toStdString();
+    settings.setValue("Ports/Com3", device);
+    EXPECT_EQ(StderrOfOpening(port, 3), FailureLine(3, device, "No such file or directory"));
+    EXPECT_FALSE(port.isOpen());
+}
+
+TEST_F(QtSerialPortOnPty, DeviceWithoutPermissionIsToldOnStandardError) {
+    if (geteuid() == 0) GTEST_SKIP() << "root opens a device whatever its permissions";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string device = folder.filePath("ttyKR3").toStdString();
+    const int fd = ::open(device.c_str(), O_CREAT | O_WRONLY, 0);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    settings.setValue("Ports/Com3", device);
+    EXPECT_EQ(StderrOfOpening(port, 3), FailureLine(3, device, "Permission denied"));
+    EXPECT_FALSE(port.isOpen());
+}
+
+TEST_F(QtSerialPortOnPty, DeviceLockedByAnotherPortIsToldAsInUse) {
+    port.open(2);
+    ASSERT_TRUE(port.isOpen());
+    QtSerialPort other(settings);
+    EXPECT_EQ(StderrOfOpening(other, 2),
+              FailureLine(2, pty.path(), "in use by another program (its lock file is held)"));
+    EXPECT_FALSE(other.isOpen());
+}
+
+TEST_F(QtSerialPortOnPty, DeviceHeldExclusivelyByAnotherProgramIsToldAsInUse) {
+    if (geteuid() == 0) GTEST_SKIP() << "root opens a device held exclusively";
+    // Another program that opened the device without a lock file but asked
+    // for exclusive use.
+    ASSERT_EQ(ioctl(pty.slave(), TIOCEXCL), 0);
+    EXPECT_EQ(StderrOfOpening(port, 2),
+              FailureLine(2, pty.path(), "in use by another program (Device or resource busy)"));
+    EXPECT_FALSE(port.isOpen());
+}
+
+TEST_F(QtSerialPortOnPty, SuccessfulOpeningWritesNothingOnStandardError) {
+    EXPECT_EQ(StderrOfOpening(port, 2), "");
+    EXPECT_TRUE(port.isOpen()) << port.lastError();
 }
 
 TEST_F(QtSerialPortOnPty, SendOnClosedPortWritesNothing) {

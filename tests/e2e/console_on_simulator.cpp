@@ -48,7 +48,8 @@ int HookedPort::sendBytes(const uint8_t* data, int count) {
     return sent;
 }
 
-ConsoleOnSimulator::ConsoleOnSimulator(link::LinkTimings timings) {
+ConsoleOnSimulator::ConsoleOnSimulator(link::LinkTimings timings, sim::Options options, bool realTimeOut)
+    : sim(options) {
     fixture = std::make_unique<ProgramFixture>();
     fixture->settings.setValue("Ports/Com1", sim.devicePath());
     port = std::make_unique<HookedPort>(fixture->settings);
@@ -57,7 +58,7 @@ ConsoleOnSimulator::ConsoleOnSimulator(link::LinkTimings timings) {
         if (onSend) onSend(send - sendBase_);
     };
     fixture->start(*port, timings);
-    timeOut_ = std::make_unique<ReplyTimeOutFromSimulator>(sim, *port, link());
+    if (!realTimeOut) timeOut_ = std::make_unique<ReplyTimeOutFromSimulator>(sim, *port, link());
     QObject::connect(form().Prenos, &QProgressBar::valueChanged, [this](int value) { progress.push_back(value); });
 }
 

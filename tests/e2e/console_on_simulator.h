@@ -68,7 +68,10 @@ std::string SimulatorImagePath(const std::string& file);
 
 class ConsoleOnSimulator {
 public:
-    explicit ConsoleOnSimulator(link::LinkTimings timings = ConsoleTestTimings());
+    // With realTimeOut, every attempt waits for the link's own time-out, as
+    // against a real transducer: for the tests of replies that come late.
+    explicit ConsoleOnSimulator(link::LinkTimings timings = ConsoleTestTimings(), sim::Options options = {},
+                                bool realTimeOut = false);
     ~ConsoleOnSimulator();
 
     sim::TransducerSimulator sim;

@@ -1,8 +1,10 @@
 #include "linearization/points_dialog.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 
 #include <charconv>
 #include <optional>
@@ -50,7 +52,6 @@ PointsDialogLayout ComputePointsDialogLayout(int W, int H) {
     l.grid.left = truncated(w / 6);
     l.grid.width = 2 * truncated(w / 3);
     l.grid.height = 2 * truncated(h / 3);
-    l.columnWidth = truncated(l.grid.width / 2.0);
     l.headingHeight = truncated(l.grid.height / 15.0);
     l.rowHeight = truncated(l.grid.height / 20.0);
     const int buttonWidth = truncated(w / 5);
@@ -91,6 +92,9 @@ void TForm4::buildComponents() {
     StringGrid1->setFocusPolicy(Qt::ClickFocus);  // no tab stop
     for (int r = 0; r < kGridRows; ++r)
         for (int c = 0; c < 2; ++c) StringGrid1->setItem(r, c, new QTableWidgetItem());
+    // The columns follow the grid's visible width, which the grid knows only once
+    // it has placed its frame and scroll bars (for a hidden dialog, at the show).
+    StringGrid1->viewport()->installEventFilter(this);
 
     OK = new QPushButton(QStringLiteral("OK"), this);
     OK->setObjectName(QStringLiteral("OK"));
@@ -136,8 +140,7 @@ void TForm4::applyLayout() {
     const PointsDialogLayout l = ComputePointsDialogLayout(width(), height());
     const int gridTop = StringGrid1->y() > 0 ? StringGrid1->y() : kGridTop;
     StringGrid1->setGeometry(l.grid.left, gridTop, l.grid.width, l.grid.height);
-    StringGrid1->setColumnWidth(0, l.columnWidth);
-    StringGrid1->setColumnWidth(1, l.columnWidth);
+    fitColumnsToViewport();
     StringGrid1->horizontalHeader()->setFixedHeight(l.headingHeight);
     for (int r = 0; r < kGridRows; ++r) StringGrid1->setRowHeight(r, l.rowHeight);
     OK->setGeometry(l.ok.left, l.ok.top, l.ok.width, l.ok.height);
@@ -147,10 +150,35 @@ void TForm4::applyLayout() {
     Zpus_lin->setGeometry(l.zpusLeft, l.zpusTop, l.pstupLeft - l.zpusLeft - 8, l.zpusHeight);
 }
 
+// Both columns share the width the rows are seen in: the grid's width less its
+// frame and the vertical scroll bar, which the 100 rows always need. Half of
+// the grid's whole width each would leave the pair wider than that, and the
+// grid would scroll sideways to bring its current cell, in the second column,
+// into view, cutting the first column's numbers at the front.
+void TForm4::fitColumnsToViewport() {
+    const int columnWidth = StringGrid1->viewport()->width() / 2;
+    StringGrid1->setColumnWidth(0, columnWidth);
+    StringGrid1->setColumnWidth(1, columnWidth);
+}
+
+bool TForm4::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == StringGrid1->viewport() && event->type() == QEvent::Resize) fitColumnsToViewport();
+    return QDialog::eventFilter(watched, event);
+}
+
 void TForm4::clearGrid() {
     for (int r = 0; r < kGridRows; ++r)
         for (int c = 0; c < 2; ++c) StringGrid1->item(r, c)->setText(QString());
+    // The current cell is one of the last rows, but the operator must see the
+    // points from the first row on. A view scrolls to a new current cell, and a
+    // hidden one keeps that scroll for its show, so the cell is set without it
+    // and the view is put at its top left.
+    const bool autoScroll = StringGrid1->hasAutoScroll();
+    StringGrid1->setAutoScroll(false);
     StringGrid1->setCurrentCell(kGridRows - 2, 1);  // the grid's row 99
+    StringGrid1->setAutoScroll(autoScroll);
+    StringGrid1->scrollToTop();
+    StringGrid1->horizontalScrollBar()->setValue(0);
 }
 
 void TForm4::showPoints(const PointFileReading& reading) {

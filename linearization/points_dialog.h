@@ -31,7 +31,9 @@ struct Rect {
 };
 struct PointsDialogLayout {
     Rect grid;  // `top` is not set by the layout
-    int columnWidth = 0, headingHeight = 0, rowHeight = 0;
+    // No column width: the columns share the grid's visible width, which only
+    // the grid itself knows.
+    int headingHeight = 0, rowHeight = 0;
     Rect ok, jiny;
     int pstupLeft = 0, pstupTop = 0;
     int stupLeft = 0, stupTop = 0;
@@ -74,6 +76,9 @@ public:
     QLabel* pstup;
     platform::RadioGroup* Zpus_lin;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     LinearizationWorkArea& work_;
     platform::OperatorDialogs& dialogs_;
@@ -89,6 +94,7 @@ private:
     void showMainWindow();
     void closeAndShowMainWindow();
     void reportOutcome(LoadOutcome outcome);
+    void fitColumnsToViewport();
 };
 
 }  // namespace kr3::lin

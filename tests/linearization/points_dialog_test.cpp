@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QWindow>
 
 #include <optional>
 #include <sstream>
@@ -14,6 +17,7 @@
 #include "lin_fixtures.h"
 #include "linearization/points_dialog.h"
 #include "platform/number_text.h"
+#include "support/program_fixture.h"
 #include "support/scripted_dialogs.h"
 
 namespace kr3::lin {
@@ -221,7 +225,6 @@ TEST_F(PointsDialogTest, LayoutFollowsTheDialogSize) {
     EXPECT_EQ(l.grid.left, 119);
     EXPECT_EQ(l.grid.width, 476);
     EXPECT_EQ(l.grid.height, 372);
-    EXPECT_EQ(l.columnWidth, 238);
     EXPECT_EQ(l.headingHeight, 24);
     EXPECT_EQ(l.rowHeight, 18);
     EXPECT_EQ(l.ok, (Rect{179, 475, 143, 46}));
@@ -242,10 +245,60 @@ TEST_F(PointsDialogTest, LayoutFollowsTheDialogSize) {
     EXPECT_EQ(form.StringGrid1->x(), big.grid.left);
     EXPECT_EQ(form.StringGrid1->width(), big.grid.width);
     EXPECT_EQ(form.StringGrid1->height(), big.grid.height);
-    EXPECT_EQ(form.StringGrid1->columnWidth(1), big.columnWidth);
     EXPECT_EQ(form.StringGrid1->rowHeight(99), big.rowHeight);
     EXPECT_EQ(form.StringGrid1->horizontalHeader()->height(), big.headingHeight);
     EXPECT_EQ(form.Jiny->geometry(), QRect(big.jiny.left, big.jiny.top, big.jiny.width, big.jiny.height));
+}
+
+// The grid's current cell is one of its last rows, yet the operator must see
+// the loaded points from the first row on, with no column pushed aside by the
+// vertical scroll bar; and neither the show nor its first layout may take the
+// view back to the current cell.
+struct ViewRow {
+    const char* name;
+    std::string bytes;
+    bool scrolledAway;  // the operator scrolled to the end and right before the load
+};
+
+TEST_F(PointsDialogTest, LoadedPointsAreInViewFromTheFirstRow) {
+    const std::vector<ViewRow> rows = {
+        {"four points, first show", "0.1 0\n0.2 50\n0.3 100\n0.4 150\n", false},
+        {"100 points", LinesOfPoints(100), false},
+        {"another file after scrolling away", "0.1 0\n0.2 50\n0.3 100\n0.4 150\n", true},
+    };
+    QTableWidget& grid = *form.StringGrid1;
+    for (const ViewRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.scrolledAway) {
+            grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+            grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
+        }
+        load(folder.write("view.txt", row.bytes));
+        ASSERT_TRUE(form.isVisible());
+        // Settled once the window is on screen and the grid has made room for its scroll bar.
+        for (int pass = 0; pass < 1000 && !(form.windowHandle() && form.windowHandle()->isExposed() &&
+                                            grid.verticalScrollBar()->isVisible());
+             ++pass)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        kr3::test::ProcessEvents();
+        ASSERT_TRUE(grid.verticalScrollBar()->isVisible());
+
+        const QRect visible = grid.viewport()->rect();
+        for (int column : {0, 1}) {
+            const QRect cell = grid.visualItemRect(grid.item(0, column));
+            EXPECT_TRUE(visible.contains(cell))
+                << "column " << column << ": cell " << cell.x() << ',' << cell.y() << ' ' << cell.width() << 'x'
+                << cell.height() << ", visible " << visible.width() << 'x' << visible.height();
+        }
+        EXPECT_EQ(grid.verticalScrollBar()->value(), 0);
+        EXPECT_EQ(grid.horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0);  // nothing to scroll sideways
+        const int columns = grid.columnWidth(0) + grid.columnWidth(1);
+        EXPECT_LE(columns, visible.width());
+        EXPECT_GE(columns, visible.width() - 1);  // both share all of it
+        EXPECT_EQ(grid.currentRow(), 98);
+        EXPECT_EQ(grid.currentColumn(), 1);
+    }
 }
 
 TEST_F(PointsDialogTest, HiddenMethodChoiceStaysOnStraightSegments) {

@@ -26,17 +26,6 @@ namespace {
 
 const std::string kNoReply = link::kNoReplyText;
 
-// The exchanges of a complete read, in order; `fileLine` adds the read of the
-// file line after the range.
-std::vector<Wire> ReadSequence(bool fileLine = false) {
-    std::vector<Wire> wire{Read(262, 2), Read(400, 4), Read(408, 4), Read(363, 4),
-                           Read(348, 1), Read(424, 4), Read(340, 8)};
-    if (fileLine) wire.push_back(Read(1024, 16));
-    for (const Wire& tail : {Read(28, 4), Read(512, 15), Read(527, 15), Read(542, 15), Read(557, 15)})
-        wire.push_back(tail);
-    return wire;
-}
-
 // The first `n` exchanges of a complete read, then `attempts` sends of the next.
 std::vector<Wire> ReadSequenceFailingAt(size_t n, bool fileLine = false, int attempts = 3) {
     const std::vector<Wire> all = ReadSequence(fileLine);

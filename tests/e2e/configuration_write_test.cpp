@@ -36,31 +36,11 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-const Wire kStop{"Stop", 0, 0};
-const Wire kReset{"Reset", 0, 0};
-const Wire kContinue{"Continue", 0, 0};
 const std::string kNoReply = link::kNoReplyText;
 const std::string kConfirm = console::kConfirmWriteQuestion;
 // A sensor's range is in °C, held to the sensor's limits.
 const std::string kStartOutsideK = "Dolní hodnota rozsahu musí být v intervalu -200.000 až 1370.000 °C";
 const std::string kEndOutsideK = "Horní hodnota rozsahu musí být v intervalu -200.000 až 1370.000 °C";
-
-enum class LinData { None, Table };
-
-// The exchanges of a complete write, in order.
-std::vector<Wire> WriteSequence(LinData data = LinData::None) {
-    std::vector<Wire> wire{Read(268, 2), Read(262, 2), kStop,       Read(36, 16), Write(52, 16), Write(363, 4),
-                           Write(68, 4), Write(0, 12),  Write(12, 12), Write(24, 4), Write(28, 8),  Write(96, 4),
-                           Write(100, 12), Write(112, 4), Write(448, 8)};
-    if (data == LinData::Table) {
-        for (int k = 0; k < 20; ++k) wire.push_back(Write(static_cast<uint32_t>(608 + 20 * k), 20));
-        wire.push_back(Write(1008, 4));
-    }
-    for (const Wire& tail : {Write(606, 1), Write(113, 1), Write(32, 4), Write(400, 4), Write(339, 13), Write(416, 8),
-                             Write(354, 13), Write(424, 4), kReset, kContinue})
-        wire.push_back(tail);
-    return wire;
-}
 
 // The first `n` exchanges of `all`, then `attempts` sends of the next one.
 std::vector<Wire> FailingAt(const std::vector<Wire>& all, size_t n, int attempts = 3) {

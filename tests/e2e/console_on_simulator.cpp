@@ -18,6 +18,36 @@ std::ostream& operator<<(std::ostream& os, const Wire& wire) {
     return os << wire.command << ' ' << wire.address << '/' << int(wire.length);
 }
 
+std::vector<Wire> ReadSequence(bool fileLine) {
+    std::vector<Wire> wire{Read(262, 2), Read(400, 4), Read(408, 4), Read(363, 4),
+                           Read(348, 1), Read(424, 4), Read(340, 8)};
+    if (fileLine) wire.push_back(Read(1024, 16));
+    for (const Wire& tail : {Read(28, 4), Read(512, 15), Read(527, 15), Read(542, 15), Read(557, 15)})
+        wire.push_back(tail);
+    return wire;
+}
+
+std::vector<Wire> WriteSequence(LinData data) {
+    std::vector<Wire> wire{Read(268, 2), Read(262, 2), kStop,       Read(36, 16), Write(52, 16), Write(363, 4),
+                           Write(68, 4), Write(0, 12),  Write(12, 12), Write(24, 4), Write(28, 8),  Write(96, 4),
+                           Write(100, 12), Write(112, 4), Write(448, 8)};
+    if (data == LinData::Table) {
+        for (int k = 0; k < 20; ++k) wire.push_back(Write(static_cast<uint32_t>(608 + 20 * k), 20));
+        wire.push_back(Write(1008, 4));
+    }
+    for (const Wire& tail : {Write(606, 1), Write(113, 1), Write(32, 4), Write(400, 4), Write(339, 13), Write(416, 8),
+                             Write(354, 13), Write(424, 4), kReset, kContinue})
+        wire.push_back(tail);
+    return wire;
+}
+
+std::vector<Wire> WireOf(const sim::TransducerSimulator& sim) {
+    std::vector<Wire> result;
+    for (const sim::Exchange& exchange : sim.exchanges())
+        result.push_back({exchange.name, exchange.address, exchange.length});
+    return result;
+}
+
 void HoldModalBox(int ms) {
     QDialog box;
     box.setModal(true);
@@ -69,12 +99,7 @@ ConsoleOnSimulator::~ConsoleOnSimulator() {
     port.reset();
 }
 
-std::vector<Wire> ConsoleOnSimulator::wire() const {
-    std::vector<Wire> result;
-    for (const sim::Exchange& exchange : sim.exchanges())
-        result.push_back({exchange.name, exchange.address, exchange.length});
-    return result;
-}
+std::vector<Wire> ConsoleOnSimulator::wire() const { return WireOf(sim); }
 
 bool ConsoleOnSimulator::allRequestsValid() const {
     for (const sim::Exchange& exchange : sim.exchanges())

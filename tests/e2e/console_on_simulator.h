@@ -34,6 +34,18 @@ struct Wire {
 std::ostream& operator<<(std::ostream& os, const Wire& wire);
 inline Wire Read(uint32_t address, uint8_t length) { return {"ReadEEPROM", address, length}; }
 inline Wire Write(uint32_t address, uint8_t length) { return {"WriteEEPROM", address, length}; }
+inline const Wire kStop{"Stop", 0, 0};
+inline const Wire kReset{"Reset", 0, 0};
+inline const Wire kContinue{"Continue", 0, 0};
+
+// The exchanges of a complete read, in order; `fileLine` adds the read of the
+// file line after the range.
+std::vector<Wire> ReadSequence(bool fileLine = false);
+// The exchanges of a complete write, in order; with Table, the interval table.
+enum class LinData { None, Table };
+std::vector<Wire> WriteSequence(LinData data = LinData::None);
+// Every request `sim` received, in order.
+std::vector<Wire> WireOf(const sim::TransducerSimulator& sim);
 
 // The Qt serial port with a hook behind every send: a test acts there as the
 // operator would while the link waits for the reply.

@@ -71,7 +71,6 @@ const Comparator kComparator2{
      "Není zadán čas zpoždění sepnutí komparátoru 2", "Není zadán čas zpoždění rozepnutí komparátoru 2"},
     "Opravdu se má zapsat konfigurace Relé 2 ?", "Opravdu se má vypnout mezní komparátor 2 ?"};
 
-const Wire kReset{"Reset", 0, 0};
 
 std::vector<Wire> SaveWire(const Comparator& c) {
     return {Read(1084, c.relayReadLength), Write(c.delays, 2), Write(c.limits, 8), Read(c.control, 1),

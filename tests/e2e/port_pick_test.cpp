@@ -23,36 +23,6 @@
 namespace kr3::test {
 namespace {
 
-const Wire kStop{"Stop", 0, 0};
-const Wire kReset{"Reset", 0, 0};
-const Wire kContinue{"Continue", 0, 0};
-
-// A read of a transducer without a file line.
-std::vector<Wire> ReadSequence() {
-    return {Read(262, 2), Read(400, 4), Read(408, 4),  Read(363, 4),  Read(348, 1),  Read(424, 4),
-            Read(340, 8), Read(28, 4),  Read(512, 15), Read(527, 15), Read(542, 15), Read(557, 15)};
-}
-
-// A linearized write: "Stop", output scaling, default image, the table, the range blocks, "Reset", "Continue".
-std::vector<Wire> WriteSequence() {
-    std::vector<Wire> wire{Read(268, 2),  Read(262, 2), kStop,          Read(36, 16),  Write(52, 16),
-                           Write(363, 4), Write(68, 4), Write(0, 12),   Write(12, 12), Write(24, 4),
-                           Write(28, 8),  Write(96, 4), Write(100, 12), Write(112, 4), Write(448, 8)};
-    for (int k = 0; k < 20; ++k) wire.push_back(Write(static_cast<uint32_t>(608 + 20 * k), 20));
-    wire.push_back(Write(1008, 4));
-    for (const Wire& tail : {Write(606, 1), Write(113, 1), Write(32, 4), Write(400, 4), Write(339, 13), Write(416, 8),
-                             Write(354, 13), Write(424, 4), kReset, kContinue})
-        wire.push_back(tail);
-    return wire;
-}
-
-std::vector<Wire> WireOf(const sim::TransducerSimulator& sim) {
-    std::vector<Wire> result;
-    for (const sim::Exchange& exchange : sim.exchanges())
-        result.push_back({exchange.name, exchange.address, exchange.length});
-    return result;
-}
-
 // What tells the two transducers apart.
 struct Contents {
     float rangeEnd;  // °C
@@ -183,7 +153,7 @@ TEST_P(PortPickDuringASequence, TakesEffectOnceTheSequenceHasEnded) {
     EXPECT_TRUE(pick.duringAnExchange);
     EXPECT_TRUE(pick.shownAtOnce);
     EXPECT_EQ(w.Kom.SetCom->itemIndex(), 1);
-    EXPECT_EQ(rig.wire(), row.sequence == Sequence::Write ? WriteSequence() : ReadSequence())
+    EXPECT_EQ(rig.wire(), row.sequence == Sequence::Write ? WriteSequence(LinData::Table) : ReadSequence())
         << "the whole sequence on COM1";
     EXPECT_TRUE(rig.allRequestsValid());
     EXPECT_EQ(WireOf(com2), std::vector<Wire>{}) << "nothing on COM2";
@@ -233,7 +203,7 @@ TEST_F(PortPick, MissingPortPickedDuringAWriteIsReportedByTheNextRead) {
 
     ASSERT_TRUE(pick.done);
     EXPECT_TRUE(pick.shownAtOnce);
-    EXPECT_EQ(rig.wire(), WriteSequence());
+    EXPECT_EQ(rig.wire(), WriteSequence(LinData::Table));
     EXPECT_FALSE(rig.sim.stopped());
     EXPECT_EQ(rig.dialogs().messages(), std::vector<std::string>{});
     EXPECT_EQ(comPort(), "Com1");

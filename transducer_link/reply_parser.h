@@ -94,6 +94,11 @@ private:
 // it can stop waiting for the answers it must drop.
 class ReplyCounter {
 public:
+    ReplyCounter() = default;
+    // Its parser writes into its own buffers.
+    ReplyCounter(const ReplyCounter&) = delete;
+    ReplyCounter& operator=(const ReplyCounter&) = delete;
+
     void Take(const uint8_t* data, int32_t size);
     int completed() const { return completed_; }
     void Reset();

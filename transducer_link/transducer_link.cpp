@@ -165,6 +165,7 @@ void TransducerLink::RunExchange(FrameBuffer& frame, uint8_t count) {
     parser_.expectByteCount(ExpectedReplyByteCount(frame.data(), count));
     exchangeClock_.start();
     replyCompletedAtMs_ = -1;
+    repliesInExchange_.Reset();
     qint64 firstSendMs = 0;
     qint64 lastSendMs = 0;
 
@@ -188,13 +189,13 @@ void TransducerLink::RunExchange(FrameBuffer& frame, uint8_t count) {
     bool timedOutMark = false;
     for (;;) {
         ++attempt;
+        if (attempt > 1) SettleLine();
         RxPos = 0;
-        // What came in before this send (the rest of a reply that missed its
-        // time-out, during the pause) cannot be the reply to it.
+        // What came in before this send (a reply to an earlier exchange, or to
+        // the send before) cannot be the reply to it.
         port_.discardInput();
         lastSendMs = exchangeClock_.elapsed();
         if (attempt == 1) firstSendMs = lastSendMs;
-        repliesSinceSend_.Reset();
         if (port_.sendBytes(frame.data(), count + 2) == 0) {
             SetExchangeError(1);
             Timer2->stop();
@@ -248,10 +249,34 @@ void TransducerLink::DropRepliesToEarlierSends(int sends, qint64 firstSendMs, qi
     connect(&deadline, &QTimer::timeout, this, [&over] { over = true; });
     deadline.start(static_cast<int>(std::max<qint64>(0, untilMs - exchangeClock_.elapsed())));
     QEventLoop wait;
-    // Once as many replies came after the last send as there were sends,
-    // every one has been answered: nothing more can come.
-    while (!over && repliesSinceSend_.completed() < sends)
+    // Once as many replies came as there were sends, every one has been
+    // answered: nothing more can come.
+    while (!over && repliesInExchange_.completed() < sends)
         wait.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void TransducerLink::SettleLine() {
+    if (QAbstractEventDispatcher::instance() == nullptr) return;
+    // Dropping the port's input under a reply that is still arriving would
+    // leave its tail behind the send, and the parser would take that tail for
+    // the start of the next reply and lose the attempt: wait for silence,
+    // at most as long as the longest reply takes on the line.
+    const qint64 startMs = exchangeClock_.elapsed();
+    const qint64 longestReplyMs = static_cast<qint64>(kFrameSize) * timings_.byteTimeUs / 1000;
+    const qint64 untilMs = startMs + timings_.settleQuietMs + longestReplyMs;
+    lastByteAtMs_ = startMs;
+    const platform::ScopedFlag dropping(droppingLateReplies_);
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    QEventLoop wait;
+    for (;;) {
+        const qint64 nowMs = exchangeClock_.elapsed();
+        const qint64 quietAtMs = lastByteAtMs_ + timings_.settleQuietMs;
+        if (nowMs >= quietAtMs || nowMs >= untilMs) return;
+        wake.start(static_cast<int>(std::min(quietAtMs, untilMs) - nowMs));
+        wait.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
 }
 
 bool TransducerLink::WaitPass(QEventLoop& wait, bool& timedOutMark) {
@@ -283,7 +308,10 @@ bool TransducerLink::WaitPass(QEventLoop& wait, bool& timedOutMark) {
 }
 
 void TransducerLink::CommPortDriverReceiveData(const uint8_t* DataPtr, int32_t DataSize) {
-    if (exchangeActive_ && DataPtr != nullptr && DataSize > 0) repliesSinceSend_.Take(DataPtr, DataSize);
+    if (exchangeActive_ && DataPtr != nullptr && DataSize > 0) {
+        repliesInExchange_.Take(DataPtr, DataSize);
+        lastByteAtMs_ = exchangeClock_.elapsed();
+    }
     if (droppingLateReplies_) return;
     if (ReceiveDelivery(ByteQueue, parser_, DataPtr, DataSize)) ui_.setTransferPosition(100);
     if (ReplyComplete == 1 && replyCompletedAtMs_ < 0 && exchangeClock_.isValid())

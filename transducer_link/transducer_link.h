@@ -40,6 +40,9 @@ struct LinkTimings {
     int attempts = 3;
     // One byte on the line: 11 bits at 2400 Bd.
     int byteTimeUs = 4584;
+    // Before a request goes out again, the line must have been silent this
+    // long: longer than a USB adapter holds received bytes back (16 ms).
+    int settleQuietMs = 40;
     // The pauses block the GUI thread, as the transducer's timing expects.
     // Tests put a recorder here to count them without waiting.
     std::function<void(int milliseconds)> pause = platform::BlockingPause;
@@ -122,6 +125,9 @@ private:
     // answer the earlier sends. Listens for those replies and drops them, so
     // that none is taken for the next exchange's reply.
     void DropRepliesToEarlierSends(int sends, qint64 firstSendMs, qint64 lastSendMs);
+    // Before a request is sent again: lets a reply still on its way (the
+    // answer to the send before, come too late) arrive whole and drops it.
+    void SettleLine();
     // Sets the running exchange's error flag and what its caller will see.
     void SetExchangeError(uint8_t value);
     // One pass of the nested event loop, then the two tests of the wait in
@@ -149,10 +155,11 @@ private:
     // The running exchange's clock: when its sends went out and its reply came in.
     QElapsedTimer exchangeClock_;
     qint64 replyCompletedAtMs_ = -1;
-    // The replies that came through since the last send, the one taken included.
-    ReplyCounter repliesSinceSend_;
+    // Every reply that came in during the exchange, taken or dropped.
+    ReplyCounter repliesInExchange_;
     // While true, received bytes reach no reply of the link's.
     bool droppingLateReplies_ = false;
+    qint64 lastByteAtMs_ = 0;
 
     int sequenceDepth_ = 0;
     int sequencePortIndex_ = 0;

@@ -14,6 +14,7 @@
 
 #include <cctype>
 #include <functional>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ void PrintTo(const LateCase& c, std::ostream* os) { *os << c.place << ", " << c.
 
 struct Outcome {
     std::vector<std::string> fields;
+    std::vector<uint8_t> eepromBefore;  // as the sequence found it
     std::vector<uint8_t> eeprom;
     std::vector<std::string> messages;
     bool stopped = false;
@@ -68,6 +70,7 @@ Outcome RunSequence(ConsoleOnSimulator& rig, const LateCase& c, bool late) {
             sim::Fault::DelayPastTimeout, 1);
     };
     if (c.sequence == Sequence::Read) injectLate();
+    std::vector<uint8_t> before = rig.sim.eeprom(0, sim::TransducerSimulator::kEepromSize);
     rig.clearRecords();
     w.Konf.Precist->click();
     ProcessEvents();
@@ -76,11 +79,12 @@ Outcome RunSequence(ConsoleOnSimulator& rig, const LateCase& c, bool late) {
         w.Konf.Konec->setText(QStringLiteral("500"));
         w.KonecExit();
         injectLate();
+        before = rig.sim.eeprom(0, sim::TransducerSimulator::kEepromSize);
         rig.clearRecords();
         w.Konf.Poslat->click();
         ProcessEvents();
     }
-    return {Fields(w), rig.sim.eeprom(0, sim::TransducerSimulator::kEepromSize), rig.dialogs().messages(),
+    return {Fields(w), before, rig.sim.eeprom(0, sim::TransducerSimulator::kEepromSize), rig.dialogs().messages(),
             rig.sim.stopped()};
 }
 
@@ -101,18 +105,32 @@ TEST_P(LateReply, IsNeverTakenForALaterExchange) {
     ConsoleOnSimulator rig(link::LinkTimings{}, paced, /*realTimeOut=*/true);
     const Outcome outcome = RunSequence(rig, c, true);
 
-    // The fault did happen: the request went out again (a third time when
-    // the late reply straddled the second send and spoiled its attempt).
+    // The fault did happen: the request went out again.
     int sends = 0;
     for (const sim::Exchange& e : rig.sim.exchanges())
         if (e.name == c.command && e.address == c.address) ++sends;
     EXPECT_GE(sends, 2);
-
-    EXPECT_EQ(outcome.messages, std::vector<std::string>{});
-    EXPECT_EQ(outcome.fields, expected.fields);
-    EXPECT_TRUE(outcome.eeprom == expected.eeprom) << "the EEPROM differs from the write without the fault";
-    EXPECT_FALSE(outcome.stopped);
     EXPECT_TRUE(rig.allRequestsValid());
+
+    if (outcome.messages.empty()) {
+        EXPECT_EQ(outcome.fields, expected.fields);
+        EXPECT_TRUE(outcome.eeprom == expected.eeprom) << "the EEPROM differs from the sequence without the fault";
+        EXPECT_FALSE(outcome.stopped);
+        return;
+    }
+    // A late reply that completes in the very pass in which its attempt times
+    // out counts as too late, and the link may give up with its message. Then
+    // nothing may have been shifted: each field shows what the transducer
+    // holds or nothing, and each EEPROM byte is as it was or as written.
+    std::cout << "the link gave up with its message\n";
+    EXPECT_EQ(outcome.messages, std::vector<std::string>{link::kNoReplyText});
+    ASSERT_EQ(outcome.fields.size(), expected.fields.size());
+    for (std::size_t i = 0; i < outcome.fields.size(); ++i)
+        EXPECT_TRUE(outcome.fields[i].empty() || outcome.fields[i] == expected.fields[i])
+            << "field " << i << ": " << outcome.fields[i];
+    for (std::size_t a = 0; a < outcome.eeprom.size(); ++a)
+        ASSERT_TRUE(outcome.eeprom[a] == outcome.eepromBefore[a] || outcome.eeprom[a] == expected.eeprom[a])
+            << "EEPROM " << a;
 }
 
 // Just over the time-out, and by 1.5 and 2 times it. Each place is followed by

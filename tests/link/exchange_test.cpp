@@ -408,8 +408,9 @@ TEST_F(Exchange, ChoosingAnotherPortClosesTheOneLeftOpen) {
     EXPECT_EQ(comPort(), "Com3");
 }
 
-// The pick comes in the wait of an exchange in the middle of a sequence, as
-// the operator's click does; the rest of the sequence stays on its port.
+// A pick in the middle of a sequence (the operator's click comes in the wait
+// for a reply; here it comes between two exchanges): the rest of the sequence
+// stays on its port.
 TEST_F(Exchange, PortPickedDuringASequenceWaitsForItsEnd) {
     port.responder = [](const Bytes&) { return ScriptedSerialPort::Reply{Delivery(kFirmwareReply)}; };
     {

@@ -232,7 +232,6 @@ void TransducerLink::RunExchange(FrameBuffer& frame, uint8_t count) {
 }
 
 void TransducerLink::DropRepliesToEarlierSends(int sends, qint64 firstSendMs, qint64 lastSendMs) {
-    if (QAbstractEventDispatcher::instance() == nullptr) return;
     // The reply taken may answer any of the sends, the first one included, so
     // the transducer can take as long as that to answer the last one; replies
     // come in the order of their requests, the last one's a reply's length
@@ -240,23 +239,12 @@ void TransducerLink::DropRepliesToEarlierSends(int sends, qint64 firstSendMs, qi
     const qint64 completedMs = replyCompletedAtMs_ >= 0 ? replyCompletedAtMs_ : exchangeClock_.elapsed();
     const qint64 replyMs = (static_cast<qint64>(RxPos) + 1) * timings_.byteTimeUs / 1000 + 1;
     const qint64 untilMs = lastSendMs + (completedMs - firstSendMs) + replyMs;
-
-    const platform::ScopedFlag dropping(droppingLateReplies_);
-    bool over = false;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.setTimerType(Qt::PreciseTimer);
-    connect(&deadline, &QTimer::timeout, this, [&over] { over = true; });
-    deadline.start(static_cast<int>(std::max<qint64>(0, untilMs - exchangeClock_.elapsed())));
-    QEventLoop wait;
     // Once as many replies came as there were sends, every one has been
     // answered: nothing more can come.
-    while (!over && repliesInExchange_.completed() < sends)
-        wait.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    DropIncoming([untilMs] { return untilMs; }, [this, sends] { return repliesInExchange_.completed() >= sends; });
 }
 
 void TransducerLink::SettleLine() {
-    if (QAbstractEventDispatcher::instance() == nullptr) return;
     // Dropping the port's input under a reply that is still arriving would
     // leave its tail behind the send, and the parser would take that tail for
     // the start of the next reply and lose the attempt: wait for silence,
@@ -265,16 +253,21 @@ void TransducerLink::SettleLine() {
     const qint64 longestReplyMs = static_cast<qint64>(kFrameSize) * timings_.byteTimeUs / 1000;
     const qint64 untilMs = startMs + timings_.settleQuietMs + longestReplyMs;
     lastByteAtMs_ = startMs;
+    DropIncoming([this, untilMs] { return std::min(lastByteAtMs_ + timings_.settleQuietMs, untilMs); },
+                 [] { return false; });
+}
+
+void TransducerLink::DropIncoming(const std::function<qint64()>& endsAtMs, const std::function<bool()>& enough) {
+    if (QAbstractEventDispatcher::instance() == nullptr) return;
     const platform::ScopedFlag dropping(droppingLateReplies_);
     QTimer wake;
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
     QEventLoop wait;
     for (;;) {
-        const qint64 nowMs = exchangeClock_.elapsed();
-        const qint64 quietAtMs = lastByteAtMs_ + timings_.settleQuietMs;
-        if (nowMs >= quietAtMs || nowMs >= untilMs) return;
-        wake.start(static_cast<int>(std::min(quietAtMs, untilMs) - nowMs));
+        const qint64 leftMs = endsAtMs() - exchangeClock_.elapsed();
+        if (leftMs <= 0 || enough()) return;
+        wake.start(static_cast<int>(leftMs));
         wait.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 }

@@ -128,6 +128,10 @@ private:
     // Before a request is sent again: lets a reply still on its way (the
     // answer to the send before, come too late) arrive whole and drops it.
     void SettleLine();
+    // Runs the event loop with every received byte kept from the replies
+    // (only counted) until the exchange's clock reaches endsAtMs(), which may
+    // move as bytes come in, or until enough() holds.
+    void DropIncoming(const std::function<qint64()>& endsAtMs, const std::function<bool()>& enough);
     // Sets the running exchange's error flag and what its caller will see.
     void SetExchangeError(uint8_t value);
     // One pass of the nested event loop, then the two tests of the wait in

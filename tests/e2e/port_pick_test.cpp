@@ -126,7 +126,18 @@ protected:
     }
 };
 
-enum class Sequence { Read, Write };
+enum class Sequence { Read, Write, NoteWrite };
+
+constexpr const char* kNewNote = "nová poznámka";
+
+std::vector<Wire> WholeSequence(Sequence sequence) {
+    switch (sequence) {
+    case Sequence::Write: return WriteSequence(LinData::Table);
+    case Sequence::NoteWrite: return {Write(512, 20), Write(532, 20), Write(552, 20)};
+    case Sequence::Read: break;
+    }
+    return ReadSequence();
+}
 
 struct PickCase {
     const char* label;
@@ -144,17 +155,20 @@ TEST_P(PortPickDuringASequence, TakesEffectOnceTheSequenceHasEnded) {
     if (HasFatalFailure()) return;
     Pick pick;
     pickCom2During(row.send, pick);
-    if (row.sequence == Sequence::Write)
-        pressWrite();
-    else
-        pressRead();
+    switch (row.sequence) {
+    case Sequence::Write: pressWrite(); break;
+    case Sequence::Read: pressRead(); break;
+    case Sequence::NoteWrite:
+        w.Konf.EditUzPozn->setText(QString::fromUtf8(kNewNote));
+        press(w.Konf.Uloz_Pozn);
+        break;
+    }
 
     ASSERT_TRUE(pick.done);
     EXPECT_TRUE(pick.duringAnExchange);
     EXPECT_TRUE(pick.shownAtOnce);
     EXPECT_EQ(w.Kom.SetCom->itemIndex(), 1);
-    EXPECT_EQ(rig.wire(), row.sequence == Sequence::Write ? WriteSequence(LinData::Table) : ReadSequence())
-        << "the whole sequence on COM1";
+    EXPECT_EQ(rig.wire(), WholeSequence(row.sequence)) << "the whole sequence on COM1";
     EXPECT_TRUE(rig.allRequestsValid());
     EXPECT_EQ(WireOf(com2), std::vector<Wire>{}) << "nothing on COM2";
     EXPECT_FALSE(rig.sim.stopped());
@@ -164,6 +178,9 @@ TEST_P(PortPickDuringASequence, TakesEffectOnceTheSequenceHasEnded) {
     if (row.sequence == Sequence::Write) {
         const std::vector<uint8_t> end = rig.sim.eeprom(340, 4);
         EXPECT_EQ(sim::DecodeDeviceFloat({end[0], end[1], end[2], end[3]}), 500.0f) << "COM1 holds the new range";
+    } else if (row.sequence == Sequence::NoteWrite) {
+        const std::vector<uint8_t> note = rig.sim.eeprom(512, 6);
+        EXPECT_EQ(std::string(note.begin(), note.end()), "nov\xE1 p") << "COM1 holds the new note";
     } else {
         EXPECT_EQ(shown(), kCom1Shown);
     }
@@ -186,7 +203,8 @@ INSTANTIATE_TEST_SUITE_P(Picks, PortPickDuringASequence,
                                            PickCase{"WriteDuringReset", Sequence::Write, 44},
                                            PickCase{"ReadDuringTheFirmwareRead", Sequence::Read, 0},
                                            PickCase{"ReadDuringTheRangeRead", Sequence::Read, 6},
-                                           PickCase{"ReadDuringTheNoteRead", Sequence::Read, 9}),
+                                           PickCase{"ReadDuringTheNoteRead", Sequence::Read, 9},
+                                           PickCase{"NoteWriteDuringItsSecondPiece", Sequence::NoteWrite, 1}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // COM2 has no device behind it: the write is not cut short by a port it never

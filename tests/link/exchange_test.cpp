@@ -10,6 +10,7 @@
 #include <array>
 #include <ctime>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -395,17 +396,28 @@ TEST_F(Exchange, ChoosingAnotherPortBetweenExchanges) {
                                                       "dtr", "rts", "send 17", "close"}));
 }
 
+// A port left open by a failed send is closed before the one picked opens,
+// also when the pick came within the sequence whose send failed (it then
+// takes effect as that sequence ends).
 TEST_F(Exchange, ChoosingAnotherPortClosesTheOneLeftOpen) {
-    port.scriptSendResult(0);
-    ReadFirmware();  // leaves COM1 open
-    ASSERT_TRUE(port.isOpen());
-    ui.portIndex = 2;
-    link.SetComClick();
-    port.scriptReply(kFirmwareReply);
-    ReadFirmware();
-    EXPECT_EQ(link.LinkError, 0);
-    EXPECT_EQ(port.openedCom(), 3);
-    EXPECT_EQ(comPort(), "Com3");
+    for (const bool inSequence : {false, true}) {
+        std::optional<SequenceOnOnePort> sequence;
+        if (inSequence) sequence.emplace(link);
+        port.scriptSendResult(0);
+        ReadFirmware();  // leaves the port open
+        ASSERT_TRUE(port.isOpen());
+        ui.portIndex = inSequence ? 3 : 2;
+        link.SetComClick();
+        EXPECT_EQ(link.PortOpen, inSequence ? 1 : 0);
+        sequence.reset();
+        EXPECT_EQ(link.PortOpen, 0);
+        EXPECT_EQ(link.PortChanged, 1);
+        port.scriptReply(kFirmwareReply);
+        ReadFirmware();
+        EXPECT_EQ(link.LinkError, 0) << (inSequence ? "in a sequence" : "between sequences");
+        EXPECT_EQ(port.openedCom(), ui.portIndex + 1);
+        EXPECT_EQ(comPort(), "Com" + std::to_string(ui.portIndex + 1));
+    }
 }
 
 // A pick in the middle of a sequence (the operator's click comes in the wait
@@ -431,23 +443,6 @@ TEST_F(Exchange, PortPickedDuringASequenceWaitsForItsEnd) {
                                                       "open 1", "dtr", "rts", "send 17", "close",  //
                                                       "close", "open 2", "dtr", "rts", "send 17", "close"}));
     EXPECT_EQ(comPort(), "Com2");
-}
-
-TEST_F(Exchange, PortLeftOpenBySequenceIsClosedForThePickAfterIt) {
-    {
-        const SequenceOnOnePort sequence(link);
-        port.scriptSendResult(0);
-        ReadFirmware();  // leaves COM1 open and ends the sequence
-        ui.portIndex = 2;
-        link.SetComClick();
-        EXPECT_EQ(link.PortOpen, 1);
-    }
-    EXPECT_EQ(link.PortOpen, 0);
-    EXPECT_EQ(link.PortChanged, 1);
-    port.scriptReply(kFirmwareReply);
-    ReadFirmware();
-    EXPECT_EQ(link.LinkError, 0);
-    EXPECT_EQ(port.openedCom(), 3);
 }
 
 // Whatever the port holds when a request goes out is dropped first: it came
